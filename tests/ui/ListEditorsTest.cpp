@@ -1,0 +1,710 @@
+// The reference-list editors of the Settings menu: editing, Save with its
+// backups and the reload of the lists, Restore, and the question on closing,
+// each on a private copy of the data tree.
+
+#include "core/ListWriters.h"
+#include "project/FormatFiles.h"
+#include "project/ProjectCountry.h"
+#include "run/results/ResultsFixture.h"
+#include "ui/WindowSession.h"
+#include "ui/editors/RowsTableModel.h"
+#include "ui/editors/frmListEditor.h"
+#include "ui/editors/frmTrafficEditor.h"
+#include "ui/inputdef/frmFormatFile.h"
+#include "ui/listeditors/frmEditCityTypes.h"
+#include "ui/listeditors/frmEditLimitVal.h"
+#include "ui/listeditors/frmEditMetBackFiles.h"
+#include "ui/listeditors/frmEditPercentiles.h"
+#include "ui/listeditors/frmEditPollutants.h"
+#include "ui/listeditors/frmEditScenarios.h"
+#include "ui/listeditors/frmEditStdTrafficFiles.h"
+#include "ui/results/ResultsTableModel.h"
+#include "ui/results/frmShowResults.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace vesk;
+using namespace vesk::ui;
+using test::Sample;
+using test::Session;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program started on a copy of the data tree, without a project.
+struct Lists {
+    Sample sample;
+    Session s{sample, ""};
+    std::string dir() const { return s.state.ListsDir; }
+    std::string read(const std::string &name) const { return test::readFile(dir() + name); }
+    bool exists(const std::string &name) const { return fs::exists(dir() + name); }
+    void write(const std::string &name, const std::string &text) const {
+        std::ofstream(dir() + name, std::ios::binary) << text;
+    }
+};
+
+bool setCell(RowsTableModel *m, int row, int column, const QString &text) {
+    return m->setData(m->index(row, column), text);
+}
+QString cell(RowsTableModel *m, int row, int column) {
+    return m->data(m->index(row, column)).toString();
+}
+int rowNamed(RowsTableModel *m, const QString &name, int column = 0) {
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (cell(m, r, column) == name) {
+            return r;
+        }
+    }
+    return -1;
+}
+bool lastMessageHas(const test::ScriptedInteraction &ui, const std::string &part) {
+    return !ui.messages.empty() && ui.messages.back().find(part) != std::string::npos;
+}
+bool anyMessageHas(const test::ScriptedInteraction &ui, const std::string &part) {
+    for (const std::string &m : ui.messages) {
+        if (m.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- Pollutants
+
+TEST(PollutantsEditor, TheFourNeededRowsKeepTheirNameFlagAndFactorButNotTheirUnits) {
+    Lists l;
+    frmEditPollutants e(l.s.state, l.s.ui, nullptr);
+    RowsTableModel *m = e.model();
+    const int no2 = rowNamed(m, "NO2");
+    ASSERT_GE(no2, 0);
+    for (int column : {frmEditPollutants::Name, frmEditPollutants::Emitter, frmEditPollutants::MicrogToPpb}) {
+        EXPECT_FALSE(m->flags(m->index(no2, column)) & Qt::ItemIsEditable) << column;
+        EXPECT_FALSE(setCell(m, no2, column, "1"));
+    }
+    EXPECT_TRUE(setCell(m, no2, frmEditPollutants::InputUnit, "ppb"));
+    EXPECT_TRUE(m->flags(m->index(rowNamed(m, "PM10"), frmEditPollutants::Name)) & Qt::ItemIsEditable);
+
+    e.DataGrid1->setCurrentIndex(m->index(rowNamed(m, "o3"), 0)); // any letter case is protected
+    e.DataGrid1->setCurrentIndex(m->index(rowNamed(m, "O3"), 0));
+    e.btnDeleteRow_Click();
+    EXPECT_GE(rowNamed(m, "O3"), 0);
+    EXPECT_TRUE(l.s.ui.messages.empty());
+}
+
+TEST(PollutantsEditor, ANewRowIsSavedWithBackupsAndTheWholeProgramSeesIt) {
+    Lists l;
+    const std::string installed = l.read("Pollutants.lst");
+    frmEditPollutants e(l.s.state, l.s.ui, nullptr);
+    RowsTableModel *m = e.model();
+    EXPECT_FALSE(e.ListChanged);
+    e.btnAddRow_Click();
+    EXPECT_TRUE(e.ListChanged);
+    const int row = rowNamed(m, "PollutName");
+    ASSERT_EQ(cell(m, row, frmEditPollutants::OutputUnit), "microg");
+    ASSERT_EQ(cell(m, row, frmEditPollutants::Emitter), "True");
+    ASSERT_TRUE(setCell(m, row, frmEditPollutants::Name, "SO2"));
+    EXPECT_FALSE(setCell(m, row, frmEditPollutants::MicrogToPpb, "abc"));
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "abc is not a number"));
+    ASSERT_TRUE(setCell(m, row, frmEditPollutants::MicrogToPpb, "0,3817"));
+    ASSERT_TRUE(setCell(m, row, frmEditPollutants::Emitter, "False"));
+
+    l.s.ui.answers = {Answer::Ok};
+    ASSERT_TRUE(e.btnSave_Click());
+    EXPECT_FALSE(e.ListChanged);
+    EXPECT_EQ(l.read("Pollutants.bak"), installed);
+    EXPECT_EQ(l.read("Pollutants.ls0"), installed);
+    EXPECT_NE(l.read("Pollutants.lst").find("\"SO2\""), std::string::npos);
+    EXPECT_EQ(l.s.state.NPol, 8);
+    EXPECT_EQ(l.s.state.PollutantNames[8], "SO2");
+    EXPECT_DOUBLE_EQ(l.s.state.MicrogToPpb[8], 0.3817);
+    EXPECT_FALSE(l.s.state.PollutantList.item("SO2").Emitter);
+}
+
+TEST(PollutantsEditor, DeletingARowMarksTheListAndRestoreBringsTheBackupBack) {
+    Lists l;
+    const std::string installed = l.read("Pollutants.lst");
+    frmEditPollutants e(l.s.state, l.s.ui, nullptr);
+    RowsTableModel *m = e.model();
+    e.DataGrid1->setCurrentIndex(m->index(rowNamed(m, "BNZ"), 0));
+    e.btnDeleteRow_Click();
+    EXPECT_EQ(rowNamed(m, "BNZ"), -1);
+    EXPECT_EQ(rowNamed(m, "PM10"), 5) << "only the selected row goes";
+    EXPECT_TRUE(e.ListChanged);
+    l.s.ui.answers = {Answer::Ok};
+    ASSERT_TRUE(e.btnSave_Click());
+    EXPECT_EQ(l.s.state.NPol, 6);
+
+    l.s.ui.answers = {Answer::Ok};
+    e.btnRestore_Click();
+    EXPECT_EQ(l.read("Pollutants.lst"), installed);
+    EXPECT_EQ(l.s.state.NPol, 7);
+    EXPECT_EQ(rowNamed(m, "BNZ"), 7);
+    EXPECT_FALSE(e.ListChanged);
+}
+
+TEST(PollutantsEditor, ARefusedListIsNotWrittenAndYesOnClosingKeepsTheEditorOpen) {
+    Lists l;
+    const std::string installed = l.read("Pollutants.lst");
+    frmEditPollutants e(l.s.state, l.s.ui, nullptr);
+    ASSERT_TRUE(setCell(e.model(), rowNamed(e.model(), "PM10"), frmEditPollutants::Name, "pm2.5"));
+    QSignalSpy closed(&e, &QDialog::rejected);
+
+    l.s.ui.answers = {Answer::Yes}; // save at the question on closing
+    e.btnClose_Click();
+    EXPECT_TRUE(anyMessageHas(l.s.ui, "Changes have been made to the Pollutants List."));
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "The pollutant PM2.5 is in the list twice."));
+    EXPECT_EQ(closed.count(), 0) << "the save was refused";
+    EXPECT_EQ(l.read("Pollutants.lst"), installed);
+    EXPECT_FALSE(l.exists("Pollutants.bak"));
+
+    l.s.ui.answers = {Answer::Cancel};
+    e.btnClose_Click();
+    EXPECT_EQ(closed.count(), 0);
+    l.s.ui.answers = {Answer::No};
+    e.btnClose_Click();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(l.read("Pollutants.lst"), installed);
+}
+
+TEST(PollutantsEditor, AListsLoadThatFailsAfterASaveOffersThePreviousVersion) {
+    Lists l;
+    const std::string installed = l.read("Pollutants.lst");
+    frmEditPollutants e(l.s.state, l.s.ui, nullptr);
+    e.btnAddRow_Click();
+    ASSERT_TRUE(setCell(e.model(), rowNamed(e.model(), "PollutName"), 0, "SO2"));
+    l.write("DateNames.lst", "broken\r\n"); // another list the load cannot read
+    l.s.ui.answers = {Answer::Ok, Answer::Yes};
+    EXPECT_FALSE(e.btnSave_Click());
+    EXPECT_TRUE(anyMessageHas(l.s.ui, "could not be loaded again"));
+    EXPECT_TRUE(anyMessageHas(l.s.ui, "(Pollutants.ls0)"));
+    EXPECT_EQ(l.read("Pollutants.lst"), installed) << "put back";
+    EXPECT_TRUE(e.ListChanged);
+    EXPECT_EQ(l.s.state.NPol, 7) << "the program goes on with the lists it had";
+}
+
+// ---- Percentiles
+
+TEST(PercentilesEditor, EditingOneValueOfARowRecomputesTheOther) {
+    Lists l;
+    frmEditPercentiles e(l.s.state, l.s.ui, nullptr);
+    RowsTableModel *hourly = e.model(0);
+    RowsTableModel *daily = e.model(2);
+    ASSERT_TRUE(setCell(hourly, 0, frmEditPercentiles::Percentile, "99.9"));
+    EXPECT_EQ(cell(hourly, 0, frmEditPercentiles::NthHighest), "9");
+    ASSERT_TRUE(setCell(daily, 0, frmEditPercentiles::NthHighest, "36"));
+    EXPECT_EQ(cell(daily, 0, frmEditPercentiles::Percentile), "90.1");
+    ASSERT_TRUE(setCell(daily, 1, frmEditPercentiles::Percentile, "98,0"));
+    EXPECT_EQ(cell(daily, 1, frmEditPercentiles::NthHighest), "7");
+    EXPECT_TRUE(e.ListChanged);
+
+    e.Check1->setChecked(true);
+    e.Check1_Click();
+    ASSERT_TRUE(setCell(hourly, 1, frmEditPercentiles::Percentile, "97"));
+    EXPECT_EQ(cell(hourly, 1, frmEditPercentiles::NthHighest), "176") << "independent: only the cell changes";
+
+    l.s.ui.answers = {Answer::Ok};
+    e.btnRestore_Click();
+    EXPECT_FALSE(l.s.state.PercIndependent);
+    EXPECT_FALSE(e.Check1->isChecked());
+    EXPECT_EQ(cell(hourly, 0, frmEditPercentiles::Percentile), "99.8");
+    EXPECT_FALSE(e.ListChanged);
+}
+
+TEST(PercentilesEditor, SavingWritesEachFamilySortedAndTheStatisticsFollow) {
+    Lists l;
+    frmEditPercentiles e(l.s.state, l.s.ui, nullptr);
+    e.SSTab1->setCurrentIndex(0);
+    e.btnAddRow_Click();
+    RowsTableModel *hourly = e.model(0);
+    ASSERT_EQ(hourly->rowCount(), 3);
+    l.s.ui.answers = {Answer::Ok};
+    EXPECT_FALSE(e.btnSave_Click()) << "an empty row is refused";
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "empty cell"));
+    EXPECT_FALSE(l.exists("PercDef.bak"));
+    ASSERT_TRUE(setCell(hourly, 2, frmEditPercentiles::Percentile, "90"));
+    l.s.ui.answers = {Answer::Ok};
+    ASSERT_TRUE(e.btnSave_Click());
+    const std::string text = l.read("PercDef.lst");
+    EXPECT_LT(text.find("\"90_Perc\""), text.find("\"98_Perc\""));
+    EXPECT_LT(text.find("\"99.8_Perc\""), text.find("_PercRun8"));
+    EXPECT_EQ(l.s.state.NumPercHourly, 3);
+    EXPECT_EQ(l.s.state.PercNthHourly[1], 876);
+    EXPECT_NE(l.s.state.StatVarList.find("876thHighestNO2_mod"), nullptr);
+    EXPECT_EQ(cell(hourly, 2, frmEditPercentiles::Percentile), "90") << "the grid keeps its own order";
+}
+
+// ---- Limit values
+
+TEST(LimitValuesEditor, TheThreeGridsOfAPollutantShareTheirRows) {
+    Lists l;
+    frmEditLimitVal e(l.s.state, l.s.ui, nullptr);
+    e.Form_Activate();
+    l.s.ui.messages.clear();
+    ASSERT_EQ(e.cmbPollut->currentText(), "Nitrogen dioxide");
+    ASSERT_EQ(e.lblUnits->text(), "(µg/m³)");
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(e.model(k)->rowCount(), 1);
+    }
+    e.SSTab1->setCurrentIndex(2);
+    e.DataGrid1[2]->setCurrentIndex(e.model(2)->index(0, 0));
+    e.btnAddRow_Click();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(e.model(k)->rowCount(), 2) << k;
+        EXPECT_EQ(cell(e.model(k), 1, 0), "Add Title text");
+    }
+    ASSERT_TRUE(setCell(e.model(1), 1, 0, "Information threshold"));
+    EXPECT_EQ(cell(e.model(0), 1, 0), "Information threshold");
+    ASSERT_TRUE(setCell(e.model(0), 1, 0, " "));
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "the Limit Value Title text must be provided too!"));
+    EXPECT_EQ(cell(e.model(2), 1, 0), "Add Title text");
+    ASSERT_TRUE(setCell(e.model(2), 1, 1, "150"));
+    EXPECT_EQ(cell(e.model(2), 1, 1), "150");
+    EXPECT_FALSE(setCell(e.model(2), 1, 1, "-5"));
+    ASSERT_TRUE(setCell(e.model(2), 1, 1, ""));
+    EXPECT_EQ(cell(e.model(2), 1, 1), "") << "an empty cell is no limit value";
+
+    e.SSTab1->setCurrentIndex(0);
+    e.DataGrid1[0]->setCurrentIndex(e.model(0)->index(0, 0));
+    e.btnDeleteRow_Click();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(e.model(k)->rowCount(), 1) << k;
+        EXPECT_EQ(cell(e.model(k), 0, 0), "Add Title text") << "row 1 went in every grid";
+    }
+    EXPECT_TRUE(e.ListChanged);
+}
+
+TEST(LimitValuesEditor, PollutantsAreReconciledWithThePollutantsList) {
+    Lists l;
+    // The pollutants list loses BNZ; the limit list lacks NOx and NO anyway.
+    std::vector<PollutantRow> rows = pollutantRows(l.s.state);
+    rows.pop_back();
+    l.write("Pollutants.lst", pollutantListText(rows));
+    ASSERT_TRUE(ReloadCountryListsKeepingProject(l.s.state, l.s.ui));
+    l.s.ui.messages.clear();
+
+    frmEditLimitVal e(l.s.state, l.s.ui, nullptr);
+    EXPECT_FALSE(e.lblInfo->isHidden());
+    EXPECT_NE(e.cmbPollut->findText("BNZ - !"), -1);
+    l.s.ui.answers = {Answer::Ok};
+    e.Form_Activate();
+    ASSERT_GE(l.s.ui.messages.size(), 3u);
+    EXPECT_NE(l.s.ui.messages[0].find("The pollutant BNZ is not in the Pollutants List!"), std::string::npos);
+    EXPECT_NE(l.s.ui.messages[1].find("The pollutant NOx has been added"), std::string::npos);
+    EXPECT_NE(l.s.ui.messages[2].find("The pollutant NO has been added"), std::string::npos);
+    EXPECT_EQ(e.cmbPollut->findText("BNZ - !"), -1);
+    EXPECT_TRUE(e.lblInfo->isHidden());
+    EXPECT_EQ(e.cmbPollut->currentIndex(), 0);
+    EXPECT_TRUE(e.ListChanged);
+
+    l.s.ui.answers = {Answer::Ok};
+    ASSERT_TRUE(e.btnSave_Click());
+    const std::string text = l.read("LimValDef.lst");
+    EXPECT_EQ(text.find("\"BNZ\""), std::string::npos);
+    EXPECT_NE(text.find("*\r\n\"NOx\",0\r\n"), std::string::npos);
+    EXPECT_EQ(l.s.state.LimValPollutantCount, 7);
+}
+
+TEST(LimitValuesEditor, PercentileColumnsAreNamedByTheDisplayModeOfTheirFamily) {
+    Lists l;
+    l.s.state.PercMode = 0;
+    l.s.state.DailyPercMode = 1;
+    frmEditLimitVal e(l.s.state, l.s.ui, nullptr);
+    auto header = [&](int k, int column) {
+        return e.model(k)->headerData(column, Qt::Horizontal).toString().toStdString();
+    };
+    EXPECT_EQ(header(0, 3), "19th highest");
+    EXPECT_EQ(header(2, 2), "90.4 percentile");
+    EXPECT_EQ(header(0, 1), "Average");
+    EXPECT_EQ(header(2, 4), "Data capture");
+}
+
+// ---- Standard urban data
+
+TEST(CityTypesEditor, RowsMoveAndRenumberAndAnOutsideFileIsCopiedOnSave) {
+    Lists l;
+    frmEditCityTypes e(l.s.state, l.s.ui, nullptr);
+    e.Form_Activate();
+    RowsTableModel *m = e.model();
+    ASSERT_EQ(m->rowCount(), 3);
+    e.selectRow(0);
+    EXPECT_FALSE(e.MoveUpDown[1]->isEnabled());
+    EXPECT_TRUE(e.MoveUpDown[2]->isEnabled());
+    e.MoveUpDown_Click(2);
+    EXPECT_EQ(cell(m, 0, frmEditCityTypes::Population), "Medium city");
+    EXPECT_EQ(cell(m, 1, frmEditCityTypes::Population), "Small town");
+    EXPECT_EQ(cell(m, 1, frmEditCityTypes::Index), "2");
+    EXPECT_TRUE(e.CityTypesChanged);
+    e.btnDeleteRow_Click(); // the moved row, now row 2 of 3
+    EXPECT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(cell(m, 1, frmEditCityTypes::Index), "2");
+    EXPECT_EQ(cell(m, 1, frmEditCityTypes::Population), "Large city");
+    ASSERT_TRUE(setCell(m, 1, frmEditCityTypes::Population, "  "));
+    EXPECT_EQ(cell(m, 1, frmEditCityTypes::Population), "City Population text");
+    EXPECT_FALSE(setCell(m, 1, frmEditCityTypes::Radius, "wide"));
+
+    // CO's file from elsewhere; the folder already holds a file of that name, and of the next name asked.
+    test::TempDir outside;
+    const fs::path source = outside.write("UrbEmiCO.dat", "new CO data");
+    e.cmbPollutants->setCurrentIndex(e.cmbPollutants->findText("Carbon monoxide"));
+    l.s.ui.files = {source.string()};
+    e.btnChange_Click();
+    EXPECT_EQ(e.dataFile(4), source.string());
+    EXPECT_TRUE(e.txtDataFile->text().toStdString() == source.string() ||
+                e.txtDataFile->toolTip().toStdString() == source.string())
+        << "a name too long for the box is whole in its tip";
+    EXPECT_TRUE(e.UrbEmiFilesChanged);
+    std::ofstream(l.s.state.MetBackDir + "UrbEmiCO2.dat") << "taken";
+    l.s.ui.answers = {Answer::Ok, Answer::Ok, Answer::No, Answer::No, Answer::Ok};
+    l.s.ui.inputs = {std::string("UrbEmiCO2.dat"), std::string("UrbEmiCO3.dat")};
+    ASSERT_TRUE(e.btnSave_Click()) << testing::PrintToString(l.s.ui.messages);
+    EXPECT_EQ(test::readFile(l.s.state.MetBackDir + "UrbEmiCO3.dat"), "new CO data");
+    EXPECT_EQ(test::readFile(l.s.state.MetBackDir + "UrbEmiCO2.dat"), "taken");
+    EXPECT_EQ(e.dataFile(4), "UrbEmiCO3.dat");
+    EXPECT_EQ(l.s.state.UrbEmiFileNames[4], "UrbEmiCO3.dat");
+    EXPECT_EQ(l.s.state.CitySizeNames[2], "City Population text");
+    EXPECT_TRUE(l.exists("UrbEmi.bak") && l.exists("UrbEmiFiles.bak") && l.exists("UrbEmi.ls0"));
+    EXPECT_FALSE(e.CityTypesChanged || e.UrbEmiFilesChanged);
+}
+
+TEST(CityTypesEditor, WithoutCityTypesTheFilesCannotBeChosen) {
+    Lists l;
+    frmEditCityTypes e(l.s.state, l.s.ui, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        e.selectRow(0);
+        e.btnDeleteRow_Click();
+    }
+    EXPECT_FALSE(e.FrameUrbEmi->isEnabled());
+    e.btnAddRow_Click();
+    EXPECT_TRUE(e.FrameUrbEmi->isEnabled());
+    EXPECT_GE(e.cmbPollutants->currentIndex(), 0);
+}
+
+// ---- Standard meteorology and background files
+
+TEST(MetBackFilesEditor, FilesOfTheFolderAreListedRelativeAndABlankNameBlocksTheSave) {
+    Lists l;
+    frmEditMetBackFiles e(l.s.state, l.s.ui, nullptr);
+    ASSERT_EQ(e.lstFiles->count(), 1);
+    e.chooseDataFile = [&](int kind, const QString &caption, const QString &) {
+        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(caption, "Add New File");
+        return l.s.state.MetBackDir + "MetBack2024.txt";
+    };
+    e.btnAddFile_Click();
+    ASSERT_EQ(e.lstFiles->count(), 2);
+    EXPECT_EQ(e.lstFiles->item(1)->text(), ".\\MetBack2024.txt");
+    EXPECT_EQ(e.lstFiles->item(1)->toolTip(), e.lstFiles->item(1)->text())
+        << "a long name shows whole in its tip";
+    EXPECT_EQ(e.lstFiles->currentRow(), 1);
+    EXPECT_TRUE(e.ListChanged);
+
+    l.s.ui.answers = {Answer::Ok};
+    EXPECT_FALSE(e.btnSave_Click());
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "The Name To Show text for a file cannot be left blank!"));
+    EXPECT_EQ(e.BlankNameRow, 1);
+    EXPECT_FALSE(l.exists("MetBack.bak"));
+
+    e.txtName->setText("Demoland 2024");
+    Q_EMIT e.txtName->textEdited(e.txtName->text());
+    e.txtHelp->setPlainText("Synthetic year 2024");
+    std::string viewed;
+    e.viewFile = [&](const std::string &path) { viewed = path; };
+    e.btnView_Click();
+    EXPECT_EQ(viewed, l.s.state.MetBackDir + "MetBack2024.txt");
+
+    e.editFormat = [](const FormatDialogInput &input) {
+        EXPECT_EQ(input.fileName, ".\\MetBack2024.txt");
+        FileFormatLists lists = input.lists;
+        lists.varList += ", cSO2_r";
+        return std::optional<FileFormatLists>(lists);
+    };
+    e.btnFormat_Click();
+    EXPECT_TRUE(e.FormatChanged);
+
+    l.s.ui.answers = {Answer::Ok, Answer::Ok};
+    ASSERT_TRUE(e.btnSave_Click());
+    std::vector<StandardFile> files;
+    std::string error;
+    ASSERT_TRUE(readStandardFileList(l.dir() + "MetBack.lst", &files, &error)) << error;
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].name, "Demoland 2024");
+    EXPECT_EQ(files[1].fileName, ".\\MetBack2024.txt");
+    EXPECT_EQ(files[1].helpText, "Synthetic year 2024");
+    FileFormatLists format;
+    ASSERT_TRUE(readMetBackFormat(l.dir(), &format, &error)) << error;
+    EXPECT_NE(format.varList.find(", cSO2_r"), std::string::npos);
+    EXPECT_TRUE(l.exists("MetBack.bak") && l.exists("MetBackFormat.bak") && l.exists("MetBack.fm0"));
+
+    l.s.ui.answers = {Answer::Ok};
+    e.btnRestore_Click();
+    EXPECT_EQ(e.lstFiles->count(), 1);
+    EXPECT_EQ(e.formatLists().varList.find("cSO2_r"), std::string::npos);
+}
+
+// ---- Standard traffic files
+
+TEST(TrafficFilesEditor, AFileFromElsewhereIsCopiedIntoTheTrafficFolderOnlyWhenTheSaveIsConfirmed) {
+    Lists l;
+    test::TempDir outside;
+    const fs::path source = outside.write("Avenue.trf", "traffic");
+    frmEditStdTrafficFiles e(l.s.state, l.s.ui, nullptr);
+    e.chooseDataFile = [&](int kind, const QString &, const QString &) {
+        EXPECT_EQ(kind, 3);
+        return source.string();
+    };
+    e.btnAddFile_Click();
+    e.txtName->setText("Avenue");
+    Q_EMIT e.txtName->textEdited(e.txtName->text());
+    EXPECT_EQ(e.lstFiles->item(1)->text().toStdString(), source.string());
+
+    l.s.ui.answers = {Answer::Cancel};
+    EXPECT_FALSE(e.btnSave_Click());
+    EXPECT_FALSE(fs::exists(l.s.state.TrafficDir + "Avenue.trf"));
+
+    l.s.ui.answers = {Answer::Ok};
+    ASSERT_TRUE(e.btnSave_Click());
+    EXPECT_EQ(test::readFile(l.s.state.TrafficDir + "Avenue.trf"), "traffic");
+    EXPECT_EQ(e.lstFiles->item(1)->text(), "Avenue.trf");
+    EXPECT_NE(l.read("StrTrf.lst").find("\"Avenue.trf\""), std::string::npos);
+
+    // Enter in the list changes the selected file; in an empty list it adds one.
+    std::vector<std::string> captions;
+    e.chooseDataFile = [&](int, const QString &caption, const QString &) {
+        captions.push_back(caption.toStdString());
+        return std::string();
+    };
+    e.lstFiles->setCurrentRow(0);
+    QTest::keyClick(e.lstFiles, Qt::Key_Return);
+    EXPECT_EQ(captions, std::vector<std::string>{"Change File"});
+
+    // The traffic editor opens the listed file of the traffic folder.
+    std::string opened;
+    e.runTrafficEditor = [&](frmTrafficEditor &editor) { opened = editor.windowTitle().toStdString(); };
+    e.lstFiles->setCurrentRow(0);
+    e.btnEditTraffic_Click();
+    EXPECT_NE(opened.find("CityStreet.trf"), std::string::npos) << opened;
+    EXPECT_FALSE(l.s.state.VehicleListFile.empty()) << "the defaults of the current year";
+}
+
+// ---- Scenarios
+
+TEST(ScenariosEditor, YearsAreUniqueAndPlausibleAndPlaceholdersAreNeverSaved) {
+    Lists l;
+    frmEditScenarios e(l.s.state, l.s.ui, nullptr);
+    RowsTableModel *m = e.model();
+    ASSERT_EQ(m->rowCount(), 4);
+    EXPECT_EQ(e.txtDataFile->text(), "FleetShare.xls");
+    e.btnAddRow_Click();
+    EXPECT_EQ(cell(m, 4, frmEditScenarios::Year), "2031");
+    EXPECT_EQ(cell(m, 4, frmEditScenarios::VehicleFile), "Set Vehicle List File");
+    EXPECT_FALSE(setCell(m, 4, frmEditScenarios::Year, "2020"));
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "Duplicate Scenario Year value!"));
+    EXPECT_FALSE(setCell(m, 4, frmEditScenarios::Year, "twenty"));
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "The date value is outside the valid range!"));
+    ASSERT_TRUE(setCell(m, 4, frmEditScenarios::Year, "2010"));
+
+    l.s.ui.answers = {Answer::Ok};
+    EXPECT_FALSE(e.btnSave_Click());
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "has no vehicle list file"));
+
+    l.s.ui.files = {l.s.state.ListsDir + "Fleet2015.vlf", l.s.state.ListsDir + "Fuels2015.flf"};
+    ASSERT_TRUE(e.chooseListFile(4, frmEditScenarios::VehicleFile));
+    ASSERT_TRUE(e.chooseListFile(4, frmEditScenarios::FuelFile));
+    EXPECT_EQ(cell(m, 4, frmEditScenarios::FuelFile), ".\\Fuels2015.flf");
+
+    e.txtStartEnd[1]->setText("2031");
+    l.s.ui.answers = {Answer::Ok};
+    EXPECT_FALSE(e.btnSave_Click());
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "must not be after its End Year"));
+    e.txtStartEnd[1]->setText("2010");
+    l.s.ui.answers = {Answer::Ok};
+    ASSERT_TRUE(e.btnSave_Click());
+    EXPECT_EQ(l.s.state.ScenarioYears[1], 2010) << "written in ascending year order";
+    EXPECT_EQ(l.s.state.FleetFirstYear, 2010);
+    EXPECT_EQ(l.read("Scenarios.lst").substr(0, 33), "\"FleetShare.xls\",2010,2030\r\n2010,");
+}
+
+TEST(ScenariosEditor, TheLastRowStaysAndAListFileOpensInTheListEditor) {
+    Lists l;
+    frmEditScenarios e(l.s.state, l.s.ui, nullptr);
+    RowsTableModel *m = e.model();
+    for (int i = 0; i < 3; ++i) {
+        e.DataGrid1->setCurrentIndex(m->index(0, 0));
+        e.btnDeleteRow_Click();
+    }
+    ASSERT_EQ(m->rowCount(), 1);
+    e.btnDeleteRow_Click();
+    EXPECT_EQ(m->rowCount(), 1);
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "Can't delete the last record."));
+    EXPECT_EQ(cell(m, 0, 0), "2030");
+
+    e.DataGrid1->setCurrentIndex(m->index(0, frmEditScenarios::FuelFile));
+    EXPECT_TRUE(e.btnListFile->isEnabled());
+    std::string shown;
+    e.runListEditor = [&](frmListEditor &editor) { shown = editor.path(); };
+    e.btnListFile_Click();
+    EXPECT_NE(shown.find("Fuels2030.flf"), std::string::npos) << shown;
+
+    l.s.ui.answers = {Answer::Ok};
+    e.btnRestore_Click();
+    EXPECT_EQ(m->rowCount(), 4);
+    EXPECT_FALSE(e.ListChanged);
+}
+
+// ---- From the main window
+
+TEST(ListEditorsFromTheMainWindow, TheEditorsAreReachedOnlyWithoutAnOpenProject) {
+    Sample sample;
+    Session s(sample, sample.project());
+    ASSERT_TRUE(s.loaded);
+    QAction *settings = s->menu(QStringLiteral("menSettings"))->menuAction();
+    EXPECT_FALSE(settings->isEnabled()) << "the lists stay as the open project loaded them";
+    s->menClose_Click();
+    ASSERT_TRUE(s.state.ProjectFile.empty());
+    EXPECT_TRUE(settings->isEnabled());
+    const std::vector<std::pair<const char *, const char *>> items = {
+        {"menPollutants", "frmEditPollutants"}, {"menPercentiles", "frmEditPercentiles"},
+        {"menLimitVal", "frmEditLimitVal"},     {"menMetBackFiles", "frmEditMetBackFiles"},
+        {"menCities", "frmEditCityTypes"},      {"menStdTrfFiles", "frmEditStdTrafficFiles"},
+        {"menScenarios", "frmEditScenarios"}};
+    for (const auto &[item, form] : items) {
+        QAction *a = s->action(QString::fromLatin1(item));
+        ASSERT_TRUE(a->isEnabled()) << item;
+        std::string shown;
+        s.ui.answers = {Answer::No}; // the limit values editor adds NOx and NO: leave without saving
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown = modal->objectName().toStdString();
+                static_cast<QDialog *>(modal)->reject();
+            }
+        });
+        a->trigger();
+        EXPECT_EQ(shown, form) << item;
+        s.ui.answers.clear();
+    }
+}
+
+TEST(ListEditorsFromTheMainWindow, AChangedLimitValueShowsInTheNextResultsAndRestoreBringsTheOldOneBack) {
+    Sample sample;
+    Session s(sample, sample.project());
+    ASSERT_TRUE(s.loaded);
+    std::string annual, average;
+    s.onResultsWindow = [&](QDialog &dialog) {
+        auto &w = dynamic_cast<frmShowResults &>(dialog);
+        w.cmbPage->setCurrentIndex(0);
+        const results::ResultsPage &t = w.model()->page();
+        const int limit = test::ResultsFixture::rowOf(t, "EU limit value, annual and hourly");
+        annual = limit < 0 ? "(none)" : t.cell(limit, test::ResultsFixture::columnOf(t, "Average")).text;
+        const int no2 = test::ResultsFixture::rowOf(t, "Nitrogen dioxide (µg/m³)");
+        const int modelled = test::ResultsFixture::rowOf(t, "Street Modelled", no2);
+        average =
+            modelled < 0 ? "(none)" : t.cell(modelled, test::ResultsFixture::columnOf(t, "Average")).text;
+    };
+    // Closes the project, edits (or restores) the limit values, opens the project again and runs it.
+    auto editAndRun = [&](const QString &value, bool restore) {
+        s->menClose_Click();
+        QTimer::singleShot(0, [&, value, restore] {
+            auto *e = qobject_cast<frmEditLimitVal *>(QApplication::activeModalWidget());
+            ASSERT_NE(e, nullptr);
+            e->cmbPollut->setCurrentIndex(e->cmbPollut->findText("Nitrogen dioxide"));
+            // Restore brings back a list without NOx and NO: they are added again, and closing asks.
+            s.ui.answers =
+                restore ? std::deque<Answer>{Answer::Ok, Answer::No} : std::deque<Answer>{Answer::Ok};
+            if (restore) {
+                e->btnRestore_Click();
+            } else {
+                ASSERT_TRUE(setCell(e->model(0), 0, 1, value));
+                ASSERT_TRUE(e->btnSave_Click());
+            }
+            e->btnClose_Click();
+        });
+        s->action("menLimitVal")->trigger();
+        s.open(sample.project());
+        ASSERT_FALSE(s.state.ProjectFile.empty());
+        s.runToEnd();
+    };
+
+    editAndRun("30", false);
+    EXPECT_FLOAT_EQ(s.state.LimValAvHourly[1][1], 30.0f);
+    EXPECT_EQ(annual, "30") << testing::PrintToString(s.ui.messages);
+    // The statistics file of that run holds the figures the window sets against the new limit.
+    const std::string statistics = sample.appDir + "Working/Stat2023.txt";
+    const std::string stats = test::readFile(statistics);
+    ASSERT_NE(stats.find("NO2_mod"), std::string::npos);
+    EXPECT_NE(stats.find(average), std::string::npos) << average;
+
+    editAndRun("", true);
+    EXPECT_FLOAT_EQ(s.state.LimValAvHourly[1][1], 40.0f);
+    EXPECT_EQ(annual, "40");
+    EXPECT_EQ(test::readFile(statistics), stats) << "the limit values do not change the statistics";
+}
+
+// ---- Pictures for a look by eye (run on request only, under a display:
+// QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" build/gui_tests
+// --gtest_also_run_disabled_tests --gtest_filter='ListEditorPictures.*'; WINVESK_SHOTS names the folder).
+
+namespace {
+void shootScreen(const char *name) {
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+    }
+    const QByteArray folder =
+        qgetenv("WINVESK_SHOTS").isEmpty() ? QByteArray("/tmp") : qgetenv("WINVESK_SHOTS");
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/" + name);
+}
+} // namespace
+
+TEST(ListEditorPictures, DISABLED_SaveTheEditors) {
+    Sample sample;
+    Session s(sample, "");
+    s->resize(1300, 740);
+    s->show();
+    auto shootEditor = [&](const char *item, const char *picture, std::function<void(QDialog &)> act) {
+        QTimer::singleShot(0, [&, picture, act] {
+            auto *editor = static_cast<QDialog *>(QApplication::activeModalWidget());
+            act(*editor);
+            shootScreen(picture);
+            s.ui.answers = {Answer::No};
+            editor->reject();
+        });
+        s->action(QString::fromLatin1(item))->trigger();
+    };
+    shootEditor("menPollutants", "editor_pollutants.png", [](QDialog &) {});
+    shootEditor("menPercentiles", "editor_percentiles.png", [](QDialog &d) {
+        auto &e = static_cast<frmEditPercentiles &>(d);
+        setCell(e.model(0), 0, frmEditPercentiles::Percentile, "99.9");
+    });
+    shootEditor("menLimitVal", "editor_limitvalues.png", [](QDialog &d) {
+        auto &e = static_cast<frmEditLimitVal &>(d);
+        e.SSTab1->setCurrentIndex(0);
+        e.btnAddRow_Click();
+        setCell(e.model(0), 1, 0, "Alert threshold");
+        setCell(e.model(0), 1, 2, "400");
+    });
+    shootEditor("menCities", "editor_urban.png", [](QDialog &) {});
+    shootEditor("menMetBackFiles", "editor_metback.png", [](QDialog &) {});
+    shootEditor("menStdTrfFiles", "editor_traffic.png", [](QDialog &) {});
+    shootEditor("menScenarios", "editor_scenarios.png",
+                [](QDialog &d) { static_cast<frmEditScenarios &>(d).btnAddRow_Click(); });
+}
