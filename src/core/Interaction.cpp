@@ -1,17 +1,34 @@
 #include "core/Interaction.h"
 
+#include "core/TextIO.h"
+
 #include <iostream>
 
 namespace vesk {
 
+namespace {
+
+// A message as a terminal shows it: its lines kept, every other control
+// byte of a text from a file (an escape sequence, a NUL) made visible.
+std::string visibleLines(const std::string &text) {
+    const std::vector<std::string> lines = splitLines(text);
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += (i > 0 ? "\n" : "") + visibleText(lines[i]);
+    }
+    return out;
+}
+
+} // namespace
+
 void BatchInteraction::message(const std::string &text, Icon, const std::string &) {
     ++m_messages;
-    std::cerr << "WinVESK: " << text << '\n';
+    std::cerr << "WinVESK: " << visibleLines(text) << '\n';
 }
 
 Answer BatchInteraction::question(const std::string &text, Buttons, Icon, Answer defaultAnswer,
                                   const std::string &) {
-    std::cerr << "WinVESK: " << text << " -> answered by default\n";
+    std::cerr << "WinVESK: " << visibleLines(text) << " -> answered by default\n";
     return defaultAnswer;
 }
 

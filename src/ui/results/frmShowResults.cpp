@@ -279,7 +279,7 @@ void frmShowResults::fillPageList(const std::vector<std::string> &names) {
     SuppressPageClick = true;
     cmbPage->clear();
     for (const std::string &name : names) {
-        cmbPage->addItem(QString::fromStdString(name));
+        addFileEntry(cmbPage, name);
     }
     cmbPage->setCurrentIndex(0);
     SuppressPageClick = false;
@@ -298,14 +298,20 @@ results::ResultsPage frmShowResults::pageFor(int page) const {
     return results::buildResultsPage(m_state, m_run.source, page);
 }
 
-results::PageTexts frmShowResults::fileTexts(int page) const {
+results::PageTexts frmShowResults::fileTexts(int page, std::vector<results::RowKind> *kinds) const {
+    kinds->clear();
     if (m_state.ResultsFromFile) {
         // As read: the file's own numbers and columns, whatever the window shows of them.
         return page >= 0 && static_cast<std::size_t>(page) < PageLines.pages.size()
                    ? PageLines.pages[static_cast<std::size_t>(page)]
                    : results::PageTexts();
     }
-    return results::buildResultsPage(m_state, m_run.source, page, results::PageUse::File).texts();
+    const results::ResultsPage table =
+        results::buildResultsPage(m_state, m_run.source, page, results::PageUse::File);
+    for (const results::ResultsRow &row : table.rows) {
+        kinds->push_back(row.kind);
+    }
+    return table.texts();
 }
 
 void frmShowResults::showPage(results::ResultsPage page) {
@@ -323,7 +329,7 @@ void frmShowResults::showNotes(const std::vector<std::string> &notes) {
     QString text;
     for (const std::string &note : notes) {
         text += (text.isEmpty() ? QStringLiteral("Notes: ") : QStringLiteral("\n")) +
-                QString::fromStdString(note);
+                displayText(note, kDisplayLineChars);
     }
     lblNotes->setPlainText(text);
     fitNotes();
