@@ -8,13 +8,19 @@ namespace vesk {
 
 namespace {
 
-// A message as a terminal shows it: its lines kept, every other control
+// A message as a terminal shows it: its line ends kept, every other control
 // byte of a text from a file (an escape sequence, a NUL) made visible.
 std::string visibleLines(const std::string &text) {
-    const std::vector<std::string> lines = splitLines(text);
     std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        out += (i > 0 ? "\n" : "") + visibleText(lines[i]);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+            out += visibleText(std::string_view(text).substr(start, i - start));
+            if (i < text.size()) {
+                out += text[i];
+            }
+            start = i + 1;
+        }
     }
     return out;
 }

@@ -43,6 +43,11 @@ QString numberText(double v) {
 }
 } // namespace
 
+namespace {
+// The widest a pollutant's name is shown in the units list.
+constexpr int kUnitNameWidth_px = 150;
+} // namespace
+
 QString frmRun::unitCaption(const std::string &unitCode) {
     const QString code = QString::fromStdString(unitCode);
     const QString lower = code.toLower();
@@ -296,8 +301,15 @@ void frmRun::UpdateProjectDisplay() {
     }
     for (int i = 0; i <= m_state.NPol && i < static_cast<int>(m_state.PollutantNames.size()); ++i) {
         QWidget *rows = concUnitsGrid->parentWidget();
-        auto *pol = new QLabel(displayText(m_state.PollutantNames[i]), rows);
+        // A name of a pollutant list may be long: cut to a width that keeps
+        // the window within a small screen, whole in its tip.
+        const QString name = displayText(m_state.PollutantNames[i]);
+        auto *pol = new QLabel(rows);
         pol->setTextFormat(Qt::PlainText);
+        pol->setText(pol->fontMetrics().elidedText(name, Qt::ElideRight, kUnitNameWidth_px));
+        if (pol->text() != name) {
+            pol->setToolTip(name);
+        }
         pol->setObjectName(QStringLiteral("lbPOL_%1").arg(i));
         auto *in =
             new QLabel(unitCaption(i < static_cast<int>(m_state.InputUnit.size()) ? m_state.InputUnit[i]
@@ -314,6 +326,11 @@ void frmRun::UpdateProjectDisplay() {
         concUnitsGrid->addWidget(pol, i + 1, 0);
         concUnitsGrid->addWidget(in, i + 1, 1);
         concUnitsGrid->addWidget(out, i + 1, 2);
+    }
+    // The list asks for the room of its rows anew (it scrolls beyond some).
+    if (auto *units = FrameConcUnits->findChild<QWidget *>(QStringLiteral("concUnitsScroll"))) {
+        concUnitsGrid->activate();
+        units->updateGeometry();
     }
 
     // Traffic amount and speed. Code fills the boxes: the project is not changed by that.
