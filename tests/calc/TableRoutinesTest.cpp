@@ -401,7 +401,8 @@ TEST(RunMessages, TextsFollowTheHandlersTable) {
     // Texts of files are shown visible: a NUL would end the message there.
     c.ListItem = std::string("1") + '\0' + "5";
     c.OutColName = "cNO2\x1B[2J";
-    EXPECT_EQ(runMessage(kErrScaling, c).text, "An invalid value in the Scaling List in\r\n/w/Out.txt\r\n1^@5");
+    EXPECT_EQ(runMessage(kErrScaling, c).text,
+              "An invalid value in the Scaling List in\r\n/w/Out.txt\r\n1^@5");
     EXPECT_EQ(runMessage(9902, c).text, "2,5 Item cNO2^[[2J not found");
 }
 

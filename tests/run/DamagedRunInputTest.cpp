@@ -340,11 +340,11 @@ TEST_F(DamagedRunInput, AControlCharacterInAStreetLineIsShownInTheMessage) {
 
 TEST_F(DamagedRunInput, AnUrbanEmissionLineOfNulBytesIsQuotedVisibleAndCutsNoMessageShort) {
     writeWork("Hours.txt", marchHours(24));
-    ASSERT_NO_FATAL_FAILURE(loadProject(
-        "Test.vkp", projectText({inputFile("Hours.txt", kMarchHourVariables),
-                                 {".\\CityStreet.trf", "traffic", {"20000", "40"}},
-                                 outputFile("Out.txt", "day,hour,cNOx_mod_1")},
-                                "Test Street", 2)));
+    ASSERT_NO_FATAL_FAILURE(
+        loadProject("Test.vkp", projectText({inputFile("Hours.txt", kMarchHourVariables),
+                                             {".\\CityStreet.trf", "traffic", {"20000", "40"}},
+                                             outputFile("Out.txt", "day,hour,cNOx_mod_1")},
+                                            "Test Street", 2)));
     // The lines of city type 2 on: the first of them all NUL.
     const fs::path urban = fs::path(state.MetBackDir) / "UrbEmiNOx.dat";
     std::vector<std::string> lines = splitLines(readFile(urban));

@@ -2,8 +2,8 @@
 // screen every frame is in sight, on a smaller one every frame can be
 // scrolled to, and each mode shows the traffic it computes with.
 
-#include "ui/WindowSession.h"
 #include "core/KeptSizes.h"
+#include "ui/WindowSession.h"
 #include "ui/mainwindow/StreetSketchPanel.h"
 
 #include <QAbstractButton>

@@ -240,8 +240,8 @@ StoredRowKinds placeRows(const PageTexts &page, const std::string &pageName, std
                 heading = endsWithUnit(label);
             }
         } else if (part == Part::Names) {
-            faultAt(r, ", a row of values, stands where the heading row of the first pollutant of " + pageName +
-                           " belongs.");
+            faultAt(r, ", a row of values, stands where the heading row of the first pollutant of " +
+                           pageName + " belongs.");
         }
         out.kinds.push_back(heading ? RowKind::Component : RowKind::Limit);
         part = heading ? Part::Heading : Part::Limits;
@@ -277,7 +277,10 @@ std::string kindName(RowKind kind) {
     case RowKind::Measured:
     case RowKind::Modelled:
     case RowKind::Background:
-        return "a \"" + trim(kSeriesTitles[kind == RowKind::Measured ? 0 : kind == RowKind::Modelled ? 1 : 2]) +
+        return "a \"" +
+               trim(kSeriesTitles[kind == RowKind::Measured   ? 0
+                                  : kind == RowKind::Modelled ? 1
+                                                              : 2]) +
                "\" row";
     case RowKind::Limit:
         return "a limit row";
@@ -717,11 +720,12 @@ ResultsPage storedResultsPage(const PageTexts &allLines, const std::string &numb
             break;
         }
         if (std::binary_search(placed.unsure.begin(), placed.unsure.end(), r)) {
-            row.cells[0].note = "\"" + shortened(trim(row.cells[0].text)) +
-                                "\" stands where a pollutant's heading and a limit row without values " +
-                                "look alike: it is shown as " +
-                                (row.kind == RowKind::Component ? "a heading, as its title ends with \")\"."
-                                                                : "a limit row, as its title does not end with \")\".");
+            row.cells[0].note =
+                "\"" + shortened(trim(row.cells[0].text)) +
+                "\" stands where a pollutant's heading and a limit row without values " +
+                "look alike: it is shown as " +
+                (row.kind == RowKind::Component ? "a heading, as its title ends with \")\"."
+                                                : "a limit row, as its title does not end with \")\".");
         }
         for (std::size_t c = 1; c < columns; ++c) {
             if (dataCapture[c] && r >= 1) {

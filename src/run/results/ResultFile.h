@@ -94,7 +94,8 @@ inline constexpr std::size_t kMaxResultLines =
 // follow its cells: in the window, on one core, a page holding them all
 // opens in about two seconds (bench/result_window_bench).
 inline constexpr std::size_t kMaxResultCells =
-    kResultPages * (2 + static_cast<std::size_t>(msr::kMaxPollutants) * kMaxPollutantRows) * kWidestResultsPage;
+    kResultPages * (2 + static_cast<std::size_t>(msr::kMaxPollutants) * kMaxPollutantRows) *
+    kWidestResultsPage;
 // The longest text of a line before the tables or of a cell: one field the
 // program keeps and the words and blanks it writes around it.
 inline constexpr std::size_t kMaxResultText = kMaxFieldText + 4096;

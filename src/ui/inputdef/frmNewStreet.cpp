@@ -390,7 +390,8 @@ NewProjectForm frmNewStreet::formState() const {
                 : Option3[2]->isChecked() ? MetBackOption::UserFiles
                                           : MetBackOption::None;
     f.metBackFileCount = lstFileNames[1]->count();
-    f.citySizeText = cmbCitySize->currentIndex() >= 0 ? entryText(cmbCitySize, cmbCitySize->currentIndex()) : "";
+    f.citySizeText =
+        cmbCitySize->currentIndex() >= 0 ? entryText(cmbCitySize, cmbCitySize->currentIndex()) : "";
     f.noUrbEmiData = m_state.NoUrbEmiData;
     return f;
 }

@@ -1,11 +1,11 @@
 // Static layout of the main window: menus, toolbar, frames and controls.
 
 #include "core/RecordIO.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/EngineState.h"
 #include "ui/common/NamedButton.h"
-#include "ui/mainwindow/FileCheckList.h"
-#include "ui/common/ElidedLabel.h"
 #include "ui/common/SketchBox.h"
+#include "ui/mainwindow/FileCheckList.h"
 #include "ui/mainwindow/StreetSketchPanel.h"
 #include "ui/mainwindow/frmRun.h"
 
@@ -268,9 +268,10 @@ void frmRun::setupStreetFrames(QWidget *parent) {
     concUnitsGrid->setContentsMargins(0, 0, 0, 0);
     concUnitsGrid->addWidget(
         label(unitRows, QStringLiteral("lblUnitPol"), QStringLiteral("<b>Pollutant</b>")), 0, 0);
-    concUnitsGrid->addWidget(label(unitRows, QStringLiteral("lblUnitIn"), QStringLiteral("<b>Input</b>")), 0, 1);
-    concUnitsGrid->addWidget(label(unitRows, QStringLiteral("lblUnitOut"), QStringLiteral("<b>Output</b>")), 0,
-                             2);
+    concUnitsGrid->addWidget(label(unitRows, QStringLiteral("lblUnitIn"), QStringLiteral("<b>Input</b>")), 0,
+                             1);
+    concUnitsGrid->addWidget(label(unitRows, QStringLiteral("lblUnitOut"), QStringLiteral("<b>Output</b>")),
+                             0, 2);
     concUnitsGrid->setRowStretch(99, 1);
     unitsScroll->setWidget(unitRows);
     unitsLayout->addWidget(unitsScroll);
@@ -305,7 +306,8 @@ void frmRun::setupPeriodFrame(QWidget *parent) {
         date = lineEdit(frame, QStringLiteral("mEdit%1").arg(suffix), 100);
         date->setInputMask(QStringLiteral("99-99-9999;_"));
         hour = lineEdit(frame, QStringLiteral("txtHour%1").arg(suffix), 40);
-        caption = label(frame, QStringLiteral("lbl%1").arg(suffix), title + QStringLiteral(":  dd-mm-yyyy  hh"));
+        caption =
+            label(frame, QStringLiteral("lbl%1").arg(suffix), title + QStringLiteral(":  dd-mm-yyyy  hh"));
         date->setEnabled(false);
         hour->setEnabled(false);
         grid->addWidget(caption, 0, 0, 1, 3);

@@ -265,9 +265,8 @@ void frmShowResults::showRunKeyInfo() {
     // neither measured nor laid out whole.
     results::KeyInfoFacts facts = m_run.facts;
     facts.streetName = displayText(facts.streetName).toStdString();
-    const std::vector<std::string> lines = results::keyInfoLines(facts, width, [&](std::string_view t) {
-        return metrics.horizontalAdvance(QString::fromUtf8(t));
-    });
+    const std::vector<std::string> lines = results::keyInfoLines(
+        facts, width, [&](std::string_view t) { return metrics.horizontalAdvance(QString::fromUtf8(t)); });
     QStringList shown;
     for (const std::string &line : lines) {
         shown << displayText(line, kDisplayLineChars);

@@ -467,10 +467,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredNumberCase{" 18.46 ", 18.46}, StoredNumberCase{"-0.25", -0.25},
                       StoredNumberCase{"1,234.5", 1234.5}, StoredNumberCase{"12,345,678.25", 12345678.25},
                       StoredNumberCase{"1,23.5", std::nullopt}, StoredNumberCase{"1.234.5", std::nullopt},
-                      StoredNumberCase{"1,234,56.5", std::nullopt},
-                      StoredNumberCase{"n/a", std::nullopt}, StoredNumberCase{"--", std::nullopt},
-                      StoredNumberCase{"", std::nullopt}, StoredNumberCase{"12 %", std::nullopt},
-                      StoredNumberCase{"40 µg", std::nullopt}));
+                      StoredNumberCase{"1,234,56.5", std::nullopt}, StoredNumberCase{"n/a", std::nullopt},
+                      StoredNumberCase{"--", std::nullopt}, StoredNumberCase{"", std::nullopt},
+                      StoredNumberCase{"12 %", std::nullopt}, StoredNumberCase{"40 µg", std::nullopt}));
 
 TEST(ResultFile, aStoredPageLeavesOutTheHiddenColumnsByHeadingAndNameWhateverTheirCaseAndBlanks) {
     const PageTexts lines = {
@@ -517,26 +516,27 @@ namespace {
 
 // Limit titles holding a unit or a series row's words; PM10 (no series rows
 // when its statistics are off) with limit rows without values.
-const char *kTitlesLikeOtherRows = "\"Hourly values\"\r\n"
-                                   "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-                                   "\"Running 8 hours averages\"\r\n"
-                                   "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-                                   "\"Daily averages\"\r\n"
-                                   "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-                                   "2\r\n"
-                                   "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n"
-                                   "---- NO2\r\n"
-                                   "\"NO2\",4\r\n"
-                                   "\"Limit 40 ppb, annual\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
-                                   "\"Straßen-Grenzwert µg/m³ ≤ 30\",30,-99,-99,90,-99,-99,-99,-99,-99\r\n"
-                                   "\"Street Modelled\",-99,-99,200,-99,-99,-99,-99,-99,-99\r\n"
-                                   "\"Background sites\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
-                                   "---- PM10\r\n"
-                                   "\"PM10\",4\r\n"
-                                   "\"EU daily\",-99,-99,-99,-99,-99,-99,-99,50,-99\r\n"
-                                   "\"Alert threshold\",-99,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
-                                   "\"Alert (hourly)\",-99,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
-                                   "\"       Background\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n";
+const char *kTitlesLikeOtherRows =
+    "\"Hourly values\"\r\n"
+    "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "\"Running 8 hours averages\"\r\n"
+    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "\"Daily averages\"\r\n"
+    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "2\r\n"
+    "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n"
+    "---- NO2\r\n"
+    "\"NO2\",4\r\n"
+    "\"Limit 40 ppb, annual\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+    "\"Straßen-Grenzwert µg/m³ ≤ 30\",30,-99,-99,90,-99,-99,-99,-99,-99\r\n"
+    "\"Street Modelled\",-99,-99,200,-99,-99,-99,-99,-99,-99\r\n"
+    "\"Background sites\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+    "---- PM10\r\n"
+    "\"PM10\",4\r\n"
+    "\"EU daily\",-99,-99,-99,-99,-99,-99,-99,50,-99\r\n"
+    "\"Alert threshold\",-99,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+    "\"Alert (hourly)\",-99,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+    "\"       Background\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n";
 
 struct ReopenedPage : test::ResultsFixture {
     ReopenedPage() : ResultsFixture(kTitlesLikeOtherRows) { s.ShowLimitValMode = 2; }
