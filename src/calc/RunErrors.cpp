@@ -91,9 +91,12 @@ std::string reasonFor(const std::string &filePath, const std::string &reason) {
 
 RunMessage runMessage(long number, const RunErrorContext &context) {
     // The address may hold a table name of control characters: shown as ^Z
-    // (a NUL would end the message there).
+    // (a NUL would end the message there). So may the other texts of files
+    // a message names: a scaling item, a column's name, an input file's.
     RunErrorContext c = context;
-    c.FilePath = visibleText(c.FilePath);
+    for (std::string *t : {&c.FilePath, &c.ListItem, &c.InColName, &c.OutColName, &c.InputFile}) {
+        *t = visibleText(*t);
+    }
     const std::string nl = "\r\n";
     const std::string name = c.Description.empty() ? errorName(number) : c.Description;
     RunMessage m;

@@ -815,8 +815,9 @@ void readUrbanEmissions(RunContext &c) {
             for (const std::string &item : SplitList(line)) {
                 const std::optional<double> v = parseNumber(trim(item));
                 if (!v) {
-                    throw RunError(kErrTypeMismatch,
-                                   "Urban emission file " + path + ": " + item + " is no number");
+                    // The item quoted visible: a byte such as NUL would end the message there.
+                    throw RunError(kErrTypeMismatch, "Urban emission file " + visibleText(path) + ": \"" +
+                                                         visibleExcerpt(trim(item), 40) + "\" is no number");
                 }
                 numbers.push_back(*v);
             }

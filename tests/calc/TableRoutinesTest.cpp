@@ -398,6 +398,12 @@ TEST(RunMessages, TextsFollowTheHandlersTable) {
     c.FilePath = "/w/Out.txt";
     c.Description = "The file /w/Out.txt is being written by another run of the program.";
     EXPECT_EQ(runMessage(9910, c).text, c.Description);
+    // Texts of files are shown visible: a NUL would end the message there.
+    c.ListItem = std::string("1") + '\0' + "5";
+    c.OutColName = "cNO2\x1B[2J";
+    EXPECT_EQ(runMessage(kErrScaling, c).text,
+              "An invalid value in the Scaling List in\r\n/w/Out.txt\r\n1^@5");
+    EXPECT_EQ(runMessage(9902, c).text, "2,5 Item cNO2^[[2J not found");
 }
 
 // A file that could not be written is named with the writer's own reason

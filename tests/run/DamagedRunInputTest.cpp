@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -334,6 +336,35 @@ TEST_F(DamagedRunInput, AControlCharacterInAStreetLineIsShownInTheMessage) {
     EXPECT_NE(named.error.find("line 2: the line of the street \"South^A\" holds 14 items"),
               std::string::npos)
         << named.error;
+}
+
+TEST_F(DamagedRunInput, AnUrbanEmissionLineOfNulBytesIsQuotedVisibleAndCutsNoMessageShort) {
+    writeWork("Hours.txt", marchHours(24));
+    ASSERT_NO_FATAL_FAILURE(
+        loadProject("Test.vkp", projectText({inputFile("Hours.txt", kMarchHourVariables),
+                                             {".\\CityStreet.trf", "traffic", {"20000", "40"}},
+                                             outputFile("Out.txt", "day,hour,cNOx_mod_1")},
+                                            "Test Street", 2)));
+    // The lines of city type 2 on: the first of them all NUL.
+    const fs::path urban = fs::path(state.MetBackDir) / "UrbEmiNOx.dat";
+    std::vector<std::string> lines = splitLines(readFile(urban));
+    ASSERT_GT(lines.size(), 3u);
+    lines[2] = std::string(30, '\0');
+    std::string damaged;
+    for (const std::string &line : lines) {
+        damaged += line + "\r\n";
+    }
+    std::ofstream(urban, std::ios::binary) << damaged;
+    const RunReport report = run();
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    std::string nuls;
+    for (int k = 0; k < 30; ++k) {
+        nuls += "^@";
+    }
+    EXPECT_NE(said().find("Urban emission file " + urban.string() + ": \"" + nuls + "\" is no number"),
+              std::string::npos)
+        << visibleText(said());
+    EXPECT_EQ(said().find('\0'), std::string::npos);
 }
 
 TEST_F(DamagedRunInput, AStreetGeometryNoStreetCanHaveIsRefusedNamingTheField) {

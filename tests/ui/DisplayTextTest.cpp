@@ -11,6 +11,7 @@
 #include "ui/results/frmShowResults.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -112,6 +113,23 @@ TEST(LongTextsInTheWindow, AStreetNameOfTwentyMillionCharactersInTheStatusLineIs
     s->resize(800, 600);
     EXPECT_FALSE(s->grab().isNull());
     EXPECT_LT(label->shownText().size(), shown.size()) << "the status line is narrower than its text";
+}
+
+// A country's name holding control bytes: the country box shows them
+// visible, and the program still takes the name as the file holds it.
+TEST(LongTextsInTheWindow, ACountryNameHoldingControlBytesIsShownVisibleInTheCountryBoxAndTakenAsItIs) {
+    test::Sample sample;
+    const std::string odd = "Bad\x1B[2JLand\x07";
+    std::ofstream(sample.dir.path() / "Countries.ini", std::ios::binary)
+        << "Country Code Default\r\n\"" + odd + "\",\"BL\",#FALSE#\r\n\"Demoland\",\"DL\",#TRUE#\r\n";
+    test::Session s(sample, "");
+    QComboBox *box = s->cmbCountry;
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("Bad^[[2JLand^G"));
+    EXPECT_EQ(entryText(box, 0), odd);
+    EXPECT_EQ(box->currentIndex(), 1) << "the current country found by its name";
+    EXPECT_EQ(findEntry(box, "bad\x1B[2Jland\x07"), 0);
+    EXPECT_EQ(entryText(box, 2), "Add New");
 }
 
 // A run of a streets file whose first street's name is twenty million

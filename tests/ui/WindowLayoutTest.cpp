@@ -2,6 +2,7 @@
 // screen every frame is in sight, on a smaller one every frame can be
 // scrolled to, and each mode shows the traffic it computes with.
 
+#include "core/KeptSizes.h"
 #include "ui/WindowSession.h"
 #include "ui/mainwindow/StreetSketchPanel.h"
 
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -502,5 +504,46 @@ TEST(WindowLayout, AfterSpecialModeAndBackEveryControlLiesWhereItLayBeforeOnA102
             EXPECT_FALSE(inWindow(s, w).intersects(sketch))
                 << w->objectName().toStdString() << " covers the sketch";
         }
+    }
+}
+
+TEST(WindowLayout, WithTheMostPollutantsAListKeepsTheWindowFitsA1024x768ScreenWithRunInSight) {
+    for (const bool most : {false, true}) {
+        const std::string where = most ? "with 50 pollutants" : "with the demo country";
+        Sample sample;
+        if (most) {
+            // The demo country's eight pollutants and as many more as the list keeps, with long names.
+            const std::string path = sample.appDir + "Lists/National/DL/Pollutants.lst";
+            std::string list = test::readFile(path);
+            for (int k = 9; k <= kMaxPollutants; ++k) {
+                list += "\"X" + std::to_string(k) + std::string(60, 'x') + "\",\"Extra " + std::to_string(k) +
+                        "\",\"microg\",\"microg\",#FALSE#,1\r\n";
+            }
+            std::ofstream(path, std::ios::binary) << list;
+        }
+        Session s(sample, sample.project());
+        ASSERT_TRUE(s.loaded) << where;
+        ASSERT_EQ(s.state.PollutantCount, most ? kMaxPollutants : 8) << where;
+        s->windowFrameSize = [] { return QSize(2, 25); };
+        ASSERT_NO_FATAL_FAILURE(showOn(s, QRect(0, 0, 1024, 768), QSize(1024 - 2, 768 - 25)));
+        EXPECT_LE(s->width() + 2, 1024) << where;
+        EXPECT_LE(s->height() + 25, 768) << where;
+        // Run in the view as the window opens, nothing scrolled.
+        QScrollArea *scroll = scrollArea(s);
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << where;
+        const QRect run(s->btnRun->mapTo(scroll->viewport(), QPoint()), s->btnRun->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(run))
+            << "Run at " << run.y() << ".." << run.bottom() << " in a view " << scroll->viewport()->height()
+            << " high, " << where;
+        // The units list scrolls inside its frame to its last pollutant.
+        auto *units = s->findChild<QScrollArea *>(QStringLiteral("concUnitsScroll"));
+        ASSERT_NE(units, nullptr);
+        auto *last = s->findChild<QLabel *>(QStringLiteral("LabelOutUnit_%1").arg(s.state.NPol));
+        ASSERT_NE(last, nullptr) << where;
+        EXPECT_EQ(units->verticalScrollBar()->maximum() > 0, most) << where;
+        units->ensureWidgetVisible(last, 0, 0);
+        QApplication::processEvents();
+        const QRect place(last->mapTo(units->viewport(), QPoint()), last->size());
+        EXPECT_TRUE(units->viewport()->rect().contains(place)) << where;
     }
 }

@@ -180,6 +180,76 @@ int seriesOf(std::string_view label) {
     return -1;
 }
 
+bool noValues(const std::vector<std::string> &row) {
+    return std::all_of(row.begin() + 1, row.end(), [](const std::string &cell) { return isBlank(cell); });
+}
+
+// A title ending with ")", as a heading's unit does: " (µg/m³)".
+bool endsWithUnit(const std::string &label) {
+    const std::string_view t = trimmedView(label);
+    return !t.empty() && t.back() == ')';
+}
+
+// The kind of every row of a page by its place (see storedRowKinds). Where
+// a row stands where its kind cannot (a series row before the first
+// heading, after limit rows or after a later series row; a row of values
+// before the first heading), fault tells it, after a line's name, for the
+// first such row, and *faultRow is that row; the rows are placed all the
+// same, a misplaced series row as the series its title names.
+StoredRowKinds placeRows(const PageTexts &page, const std::string &pageName, std::size_t *faultRow,
+                         std::string *fault) {
+    const RowKind seriesKinds[] = {RowKind::Measured, RowKind::Modelled, RowKind::Background};
+    enum class Part { Names, Heading, Series, Limits };
+    StoredRowKinds out;
+    Part part = Part::Names;
+    int lastSeries = -1;
+    auto faultAt = [&](std::size_t r, const std::string &text) {
+        if (fault->empty()) {
+            *faultRow = r;
+            *fault = text;
+        }
+    };
+    for (std::size_t r = 0; r < page.size(); ++r) {
+        const std::vector<std::string> &row = page[r];
+        if (r < 2) {
+            out.kinds.push_back(r == 0 ? RowKind::Headings : RowKind::ColumnNames);
+            continue;
+        }
+        const std::string &label = row.front();
+        if (const int series = seriesOf(label); series >= 0) {
+            const std::string what = ", a \"" + trim(label) + "\" row of " + pageName + ", stands ";
+            const std::string why = ": the heading row of its pollutant is missing or the row was moved.";
+            if (part == Part::Names) {
+                faultAt(r, what + "before the heading row of the first pollutant" + why);
+            } else if (part == Part::Limits) {
+                faultAt(r, what + "after limit rows" + why);
+            } else if (part == Part::Series && series <= lastSeries) {
+                faultAt(r, what + "after a \"" + trim(kSeriesTitles[lastSeries]) + "\" row" + why);
+            }
+            out.kinds.push_back(seriesKinds[series]);
+            part = Part::Series;
+            lastSeries = series;
+            continue;
+        }
+        bool heading = false;
+        if (noValues(row)) {
+            // Series rows follow a heading only; the first row is one.
+            heading = part == Part::Names || (r + 1 < page.size() && seriesOf(page[r + 1].front()) >= 0);
+            if (!heading) {
+                out.unsure.push_back(r);
+                heading = endsWithUnit(label);
+            }
+        } else if (part == Part::Names) {
+            faultAt(r, ", a row of values, stands where the heading row of the first pollutant of " +
+                           pageName + " belongs.");
+        }
+        out.kinds.push_back(heading ? RowKind::Component : RowKind::Limit);
+        part = heading ? Part::Heading : Part::Limits;
+        lastSeries = -1;
+    }
+    return out;
+}
+
 // The cells of a table line, counted without splitting it.
 std::size_t cellCount(std::string_view line) {
     return static_cast<std::size_t>(std::count(line.begin(), line.end(), ';')) + 1;
@@ -199,12 +269,24 @@ std::string cellsText(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " cell" : " cells");
 }
 
-bool contains(const std::string &text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
-
-bool isNumberRow(const std::string &label) {
-    return contains(label, "Modelled") || contains(label, "Measured") || contains(label, "Background");
+// A row's kind as a message names it.
+std::string kindName(RowKind kind) {
+    switch (kind) {
+    case RowKind::Component:
+        return "a pollutant's heading";
+    case RowKind::Measured:
+    case RowKind::Modelled:
+    case RowKind::Background:
+        return "a \"" +
+               trim(kSeriesTitles[kind == RowKind::Measured   ? 0
+                                  : kind == RowKind::Modelled ? 1
+                                                              : 2]) +
+               "\" row";
+    case RowKind::Limit:
+        return "a limit row";
+    default:
+        return "a heading row";
+    }
 }
 
 } // namespace
@@ -254,6 +336,27 @@ bool writeResultFile(const std::string &path, const ResultFileContents &contents
             *error = "\"" + path + "\" was not written: the results file could not be opened again. " + why;
         }
         return false;
+    }
+    // A row that would open again as another kind than the window draws it
+    // (a limit title reading exactly as a series row where one may stand):
+    // the page would not come back as the run drew it.
+    for (std::size_t p = 0; p < contents.rowKinds.size() && p < back.pages.size(); ++p) {
+        const std::vector<RowKind> &drawn = contents.rowKinds[p];
+        const StoredRowKinds placed = storedRowKinds(back.pages[p]);
+        for (std::size_t r = 0; r < drawn.size() && r < placed.kinds.size(); ++r) {
+            if (drawn[r] == placed.kinds[r] ||
+                std::binary_search(placed.unsure.begin(), placed.unsure.end(), r)) {
+                continue;
+            }
+            if (error != nullptr) {
+                *error = "\"" + path + "\" was not written: opened again, \"" +
+                         shortened(back.pages[p][r].front()) + "\" of page " + std::to_string(p) +
+                         " would be shown as " + kindName(placed.kinds[r]) + ", not as " +
+                         kindName(drawn[r]) + ": its title reads as one where one may stand. " +
+                         "Give it another title in the limit values list.";
+            }
+            return false;
+        }
     }
     return writeFileAtomically(path, text, error);
 }
@@ -364,18 +467,17 @@ bool parseResultFile(std::string_view text, ResultFileContents *contents, std::s
         return fail("The tables of the file hold more than " + std::to_string(kMaxResultCells) +
                     " cells, more than a results file can hold.");
     }
-    enum class Part { Names, Heading, Series, Limits };
-    Part part = Part::Names;
-    int lastSeries = -1;
     std::size_t columns = 0;
     std::string_view pageLine0, columnNames0;
-    std::string missedPage; // a line that reads as the page due but is a row
+    std::string missedPage;                         // a line that reads as the page due but is a row
+    std::vector<std::vector<std::size_t>> rowLines; // the line of every row of every page
     auto addRow = [&](std::size_t line) {
         std::vector<std::string> cells;
         if (!cellsOf(lines[line], &cells)) {
             return false;
         }
         c.pages.back().push_back(std::move(cells));
+        rowLines.back().push_back(line);
         return true;
     };
     const std::string cellTooLongText = " holds a cell longer than any the program writes (" +
@@ -429,13 +531,13 @@ bool parseResultFile(std::string_view text, ResultFileContents *contents, std::s
                 columnNames0 = lines[at + 1];
             }
             c.pages.emplace_back();
+            rowLines.emplace_back();
             if (!addRow(at)) {
                 return fail(lineName(at) + cellTooLongText);
             }
             if (!addRow(++at)) {
                 return fail(lineName(at) + cellTooLongText);
             }
-            part = Part::Names;
             continue;
         }
         if (const std::size_t cells = cellCount(line); cells != columns) {
@@ -445,37 +547,16 @@ bool parseResultFile(std::string_view text, ResultFileContents *contents, std::s
         if (!addRow(at)) {
             return fail(lineName(at) + cellTooLongText);
         }
-        // The order of a pollutant's rows: its heading (no values), its
-        // series in their order, its limit rows.
-        const std::vector<std::string> &row = c.pages.back().back();
-        const int series = seriesOf(row.front());
-        const std::string page = "page " + std::to_string(c.pages.size() - 1);
-        if (series >= 0) {
-            const std::string what =
-                lineName(at) + ", a \"" + trim(row.front()) + "\" row of " + page + ", stands ";
-            const std::string why = ": the heading row of its pollutant is missing or the row was moved.";
-            if (part == Part::Names) {
-                return fail(what + "before the heading row of the first pollutant" + why);
-            }
-            if (part == Part::Limits) {
-                return fail(what + "after limit rows" + why);
-            }
-            if (part == Part::Series && series <= lastSeries) {
-                return fail(what + "after a \"" + trim(kSeriesTitles[lastSeries]) + "\" row" + why);
-            }
-            part = Part::Series;
-            lastSeries = series;
-        } else if (std::all_of(row.begin() + 1, row.end(),
-                               [](const std::string &cell) { return isBlank(cell); })) {
-            // A pollutant's heading (or a limit row without any limit).
-            part = Part::Heading;
-            lastSeries = -1;
-        } else {
-            if (part == Part::Names) {
-                return fail(lineName(at) + ", a row of values, stands where the heading row of the first " +
-                            "pollutant of " + page + " belongs.");
-            }
-            part = Part::Limits;
+    }
+    // The order of a pollutant's rows: its heading, its series in their
+    // order, its limit rows. The same reading of the rows' places gives each
+    // its kind when the page is shown.
+    for (std::size_t p = 0; p < c.pages.size(); ++p) {
+        std::size_t row = 0;
+        std::string fault;
+        placeRows(c.pages[p], "page " + std::to_string(p), &row, &fault);
+        if (!fault.empty()) {
+            return fail(lineName(rowLines[p][row]) + fault);
         }
     }
     if (c.pages.empty()) {
@@ -498,6 +579,12 @@ bool readResultFile(const std::string &path, ResultFileContents *contents, std::
         return false;
     }
     return parseResultFile(text, contents, error);
+}
+
+StoredRowKinds storedRowKinds(const PageTexts &page) {
+    std::size_t row = 0;
+    std::string fault;
+    return placeRows(page, "the page", &row, &fault);
 }
 
 std::optional<double> storedNumber(std::string_view text) {
@@ -570,6 +657,9 @@ PageTexts withoutColumns(const PageTexts &lines,
 ResultsPage storedResultsPage(const PageTexts &allLines, const std::string &numberFormat,
                               const std::vector<std::string> &dcColumnNames,
                               const std::vector<std::pair<std::string, std::string>> &hidden) {
+    // The kinds from every column: a limit row whose values lie in hidden
+    // columns only is still a limit row.
+    const StoredRowKinds placed = storedRowKinds(allLines);
     const PageTexts lines = withoutColumns(allLines, hidden);
     ResultsPage t;
     const std::size_t columns = lines.empty() ? 1 : std::max<std::size_t>(lines.front().size(), 1);
@@ -596,38 +686,46 @@ ResultsPage storedResultsPage(const PageTexts &allLines, const std::string &numb
             cell.shade = r < 2 || c == 0 ? CellShade::Shaded : CellShade::Plain;
             row.cells.push_back(std::move(cell));
         }
-        const std::string label = trim(row.cells[0].text);
-        if (r == 0) {
-            row.kind = RowKind::Headings;
+        row.kind = r < placed.kinds.size() ? placed.kinds[r] : RowKind::Limit;
+        switch (row.kind) {
+        case RowKind::Headings:
             row.cells[0].shade = CellShade::White;
-        } else if (r == 1) {
-            row.kind = RowKind::ColumnNames;
+            break;
+        case RowKind::ColumnNames:
             row.heightTwips = kColumnNamesRowTwips;
             for (std::size_t c = 1; c < columns; ++c) {
                 row.cells[c].align = CellAlign::Centre;
                 row.cells[c].bold = true;
             }
-        } else if (std::any_of(unitTexts().begin(), unitTexts().end(),
-                               [&](const std::string &u) { return contains(label, u); })) {
-            row.kind = RowKind::Component;
+            break;
+        case RowKind::Component:
             row.heightTwips = kComponentRowTwips;
             row.cells[0].bold = true;
-        } else if (isNumberRow(label)) {
-            row.kind = contains(label, "Modelled")   ? RowKind::Modelled
-                       : contains(label, "Measured") ? RowKind::Measured
-                                                     : RowKind::Background;
+            break;
+        case RowKind::Measured:
+        case RowKind::Modelled:
+        case RowKind::Background:
             row.cells[0].shade = CellShade::White;
             for (std::size_t c = 1; c < columns; ++c) {
                 if (const std::optional<double> v = storedNumber(row.cells[c].text)) {
                     row.cells[c].text = Format(*v, numberFormat);
                 }
             }
-        } else {
-            row.kind = RowKind::Limit;
+            break;
+        default:
             for (std::size_t c = 1; c < columns; ++c) {
                 row.cells[c].shade = CellShade::Shaded;
                 row.cells[c].bold = true;
             }
+            break;
+        }
+        if (std::binary_search(placed.unsure.begin(), placed.unsure.end(), r)) {
+            row.cells[0].note =
+                "\"" + shortened(trim(row.cells[0].text)) +
+                "\" stands where a pollutant's heading and a limit row without values " +
+                "look alike: it is shown as " +
+                (row.kind == RowKind::Component ? "a heading, as its title ends with \")\"."
+                                                : "a limit row, as its title does not end with \")\".");
         }
         for (std::size_t c = 1; c < columns; ++c) {
             if (dataCapture[c] && r >= 1) {
@@ -642,6 +740,7 @@ ResultsPage storedResultsPage(const PageTexts &allLines, const std::string &numb
     if (!t.rows.empty()) {
         t.mergeEqualNeighbours(0);
     }
+    t.collectNotes();
     return t;
 }
 

@@ -27,8 +27,8 @@
 // starts a page only where page n is due and when it and the line after it
 // repeat page 0's page line (from the second cell on) and column names, as
 // every page of a results window does. So a limit title "Page 1", "End" or
-// "[%]End" is read back as written. (A limit title reading exactly as a
-// series row, its seven blanks included, is taken for one.)
+// "[%]End" is read back as written. A row's kind comes from its place in
+// the page (storedRowKinds), never from other words of its title.
 // Older installations wrote the same layout and ended every line, the last
 // one too; a file whose last line has no line end was cut short.
 // Saves go through a temporary file and a rename.
@@ -51,6 +51,9 @@ struct ResultFileContents {
     std::string comments;               // each line followed by CR LF ("" = none)
     std::vector<std::string> pageNames; // as the page list shows them ("; ")
     std::vector<PageTexts> pages;       // one per page name
+    // For a save: the kind of every row of every page as the window draws
+    // it (none: not checked). Not read from a file.
+    std::vector<std::vector<RowKind>> rowKinds;
 };
 
 // The file's text. A ";" inside a cell would split it in two and is written
@@ -60,7 +63,9 @@ std::string resultFileText(const ResultFileContents &contents);
 // Writes the file through a temporary file; false with a message naming the
 // file when it could not be written or would not open again (a comment line
 // longer than kMaxResultText, more comment lines than the lines bound
-// leaves): the old file then stays whole.
+// leaves), or when a row of contents.rowKinds would open again as another
+// kind (a limit title that reads exactly as a series row, its seven blanks
+// included, where a series row may stand): the old file then stays whole.
 bool writeResultFile(const std::string &path, const ResultFileContents &contents, std::string *error);
 
 // Bounds of a result file, each above what the program writes with room to
@@ -89,7 +94,8 @@ inline constexpr std::size_t kMaxResultLines =
 // follow its cells: in the window, on one core, a page holding them all
 // opens in about two seconds (bench/result_window_bench).
 inline constexpr std::size_t kMaxResultCells =
-    kResultPages * (2 + static_cast<std::size_t>(msr::kMaxPollutants) * kMaxPollutantRows) * kWidestResultsPage;
+    kResultPages * (2 + static_cast<std::size_t>(msr::kMaxPollutants) * kMaxPollutantRows) *
+    kWidestResultsPage;
 // The longest text of a line before the tables or of a cell: one field the
 // program keeps and the words and blanks it writes around it.
 inline constexpr std::size_t kMaxResultText = kMaxFieldText + 4096;
@@ -113,13 +119,31 @@ bool readResultFile(const std::string &path, ResultFileContents *contents, std::
 // before a "." ("1,234.5"). nullopt for anything else ("--", "n/a", "").
 std::optional<double> storedNumber(std::string_view text);
 
+// What each row of a stored page is, told by its place in the page as a run
+// lays a page out (headings, column names; per pollutant its heading, its
+// series rows, its limit rows), whatever its title says: a limit title
+// holding a unit or a series row's words stays a limit row. A series row is
+// known by its first cell as the program writes it ("       Street
+// Modelled"). A row without any value is a pollutant's heading where it
+// stands first or before a series row; elsewhere a heading (of a pollutant
+// without series rows) and a limit row without values stand alike: such a
+// row is taken for a heading when its title ends with ")", as a heading's
+// unit does, otherwise for a limit row, and is listed in unsure. A page out
+// of that order (parseResultFile refuses one) is placed all the same.
+struct StoredRowKinds {
+    std::vector<RowKind> kinds;      // one per row
+    std::vector<std::size_t> unsure; // rows a heading or a limit row, ascending
+};
+StoredRowKinds storedRowKinds(const PageTexts &page);
+
 // The table of a stored page, as parseResultFile gives it (every row as wide
-// as the first), as the window shows it: numbers of the measured,
-// modelled and background rows re-formatted with numberFormat (other texts
-// unchanged), component rows recognised by their unit text, limit rows
-// shaded and bold, and the data-capture columns (named by dcColumnNames,
-// letter case ignored) shaded and in italics. The columns named in hidden
-// (section heading, column name; letter case ignored) are left out.
+// as the first), as the window shows it: each row drawn as a run draws a row
+// of its kind (storedRowKinds): numbers of the measured, modelled and
+// background rows re-formatted with numberFormat (other texts unchanged),
+// limit rows shaded and bold, and the data-capture columns (named by
+// dcColumnNames, letter case ignored) shaded and in italics. A row placed
+// by its title gets a note saying so. The columns named in hidden (section
+// heading, column name; letter case ignored) are left out.
 ResultsPage storedResultsPage(const PageTexts &lines, const std::string &numberFormat,
                               const std::vector<std::string> &dcColumnNames,
                               const std::vector<std::pair<std::string, std::string>> &hidden = {});

@@ -1,5 +1,7 @@
 #include "ui/common/DisplayText.h"
 
+#include <QComboBox>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -75,6 +77,29 @@ QString displayMessage(std::string_view utf8, int maxChars) {
 
 QString displayMessage(const QString &text, int maxChars) {
     return shown(text, maxChars, true, false);
+}
+
+void addFileEntry(QComboBox *box, const std::string &text) {
+    insertFileEntry(box, box->count(), text);
+}
+
+void insertFileEntry(QComboBox *box, int index, const std::string &text) {
+    box->insertItem(index, displayText(text), QString::fromStdString(text));
+}
+
+std::string entryText(const QComboBox *box, int index) {
+    const QVariant data = box->itemData(index);
+    return (data.isValid() ? data.toString() : box->itemText(index)).toStdString();
+}
+
+int findEntry(const QComboBox *box, const std::string &text) {
+    const QString wanted = QString::fromStdString(text);
+    for (int i = 0; i < box->count(); ++i) {
+        if (QString::fromStdString(entryText(box, i)).compare(wanted, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 } // namespace vesk::ui

@@ -10,7 +10,10 @@
 
 #include <QString>
 
+#include <string>
 #include <string_view>
+
+class QComboBox;
 
 namespace vesk::ui {
 
@@ -38,5 +41,15 @@ QString displayText(const QString &text, int maxChars = kDisplayTextChars);
 // (CR, LF) and tabs are kept, since messages are laid out in lines.
 QString displayMessage(std::string_view utf8, int maxChars = kDisplayMessageChars);
 QString displayMessage(const QString &text, int maxChars = kDisplayMessageChars);
+
+// Entries of a box whose texts come from a file (a country's name, a page
+// name): each shown through displayText, the text itself kept as the
+// entry's data, which is what entryText gives back and findEntry looks up
+// (letter case ignored), so that what the box shows never changes what the
+// program takes from it. An entry added otherwise gives its shown text.
+void addFileEntry(QComboBox *box, const std::string &text);
+void insertFileEntry(QComboBox *box, int index, const std::string &text);
+std::string entryText(const QComboBox *box, int index);
+int findEntry(const QComboBox *box, const std::string &text);
 
 } // namespace vesk::ui

@@ -9,6 +9,7 @@
 #include "core/Interaction.h"
 #include "run/State.h"
 #include "ui/common/DesktopDocuments.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/HelpSystem.h"
 #include "ui/common/ScreenFit.h"
 
@@ -139,9 +140,9 @@ void frmNewStreet::Form_Load() {
 
     cmbCountry->clear();
     for (const CountryItem &c : s.CountryList) {
-        cmbCountry->addItem(QString::fromStdString(c.Name));
+        addFileEntry(cmbCountry, c.Name);
     }
-    cmbCountry->setCurrentIndex(cmbCountry->findText(QString::fromStdString(s.CurrentCountry)));
+    cmbCountry->setCurrentIndex(findEntry(cmbCountry, s.CurrentCountry));
 
     txtStreetName->setText(QString::fromStdString(s.StreetName));
     chkStreetConf->setChecked(false);
@@ -160,8 +161,8 @@ void frmNewStreet::Form_Load() {
     cmbTrfType->clear();
     cmbTrfType->addItem(QStringLiteral("(none)"));
     for (const StandardFile &f : StdTraffic) {
-        cmbTrfType->addItem(QString::fromStdString(f.name));
-        cmbTrfType->setItemData(cmbTrfType->count() - 1, QString::fromStdString(f.helpText), Qt::ToolTipRole);
+        addFileEntry(cmbTrfType, f.name);
+        cmbTrfType->setItemData(cmbTrfType->count() - 1, displayText(f.helpText), Qt::ToolTipRole);
     }
     if (StdTraffic.empty()) {
         s.LastTrafficDir = s.WorkDir;
@@ -169,8 +170,8 @@ void frmNewStreet::Form_Load() {
     cmbMetBack->clear();
     cmbMetBack->addItem(QStringLiteral("(none)"));
     for (const StandardFile &f : StdMetBack) {
-        cmbMetBack->addItem(QString::fromStdString(f.name));
-        cmbMetBack->setItemData(cmbMetBack->count() - 1, QString::fromStdString(f.helpText), Qt::ToolTipRole);
+        addFileEntry(cmbMetBack, f.name);
+        cmbMetBack->setItemData(cmbMetBack->count() - 1, displayText(f.helpText), Qt::ToolTipRole);
     }
     if (StdMetBack.empty()) {
         s.LastInputDir = s.WorkDir;
@@ -181,7 +182,7 @@ void frmNewStreet::Form_Load() {
         setBoxEnabled(cmbCitySize, false);
     } else {
         for (std::size_t i = 1; i < s.CitySizeNames.size(); ++i) {
-            cmbCitySize->addItem(QString::fromStdString(s.CitySizeNames[i]));
+            addFileEntry(cmbCitySize, s.CitySizeNames[i]);
         }
         cmbCitySize->setCurrentIndex(-1);
     }
@@ -378,7 +379,7 @@ NewProjectForm frmNewStreet::formState() const {
                 : Option2[2]->isChecked() ? TrafficOption::UserFile
                 : Option2[3]->isChecked() ? TrafficOption::HourlyFiles
                                           : TrafficOption::None;
-    f.trafficTypeText = cmbTrfType->currentText().toStdString();
+    f.trafficTypeText = entryText(cmbTrfType, cmbTrfType->currentIndex());
     f.trafficFileText = txtTrafficFile->text().toStdString();
     f.stdTrafficChosen = StdTrafficChosen;
     f.adtText = txtADT->text().toStdString();
@@ -389,7 +390,8 @@ NewProjectForm frmNewStreet::formState() const {
                 : Option3[2]->isChecked() ? MetBackOption::UserFiles
                                           : MetBackOption::None;
     f.metBackFileCount = lstFileNames[1]->count();
-    f.citySizeText = cmbCitySize->currentIndex() >= 0 ? cmbCitySize->currentText().toStdString() : "";
+    f.citySizeText =
+        cmbCitySize->currentIndex() >= 0 ? entryText(cmbCitySize, cmbCitySize->currentIndex()) : "";
     f.noUrbEmiData = m_state.NoUrbEmiData;
     return f;
 }

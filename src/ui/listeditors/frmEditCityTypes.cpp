@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "core/RecordIO.h"
 #include "core/TextIO.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/DriveLetterNames.h"
 #include "ui/common/EngineState.h"
 #include "ui/editors/RowsTableModel.h"
@@ -181,7 +182,7 @@ void frmEditCityTypes::buildCityTypeGrid() {
         NumDataFilesAtLoad += m_dataFiles[i].empty() ? 0 : 1;
         const Pollutant *p = m_state.PollutantList.find(m_state.PollutantNames[i]);
         if (p != nullptr && p->Emitter) {
-            cmbPollutants->addItem(QString::fromStdString(p->LongName), k);
+            cmbPollutants->addItem(displayText(p->LongName), k);
         }
     }
     cmbPollutants->setCurrentIndex(-1);

@@ -1,6 +1,7 @@
 // The four file lists: what they show and the Add, Change, Remove, Move and
 // check commands. The tables behind them are the engine's.
 
+#include "ui/common/DisplayText.h"
 #include "ui/common/EngineState.h"
 
 #include "calc/DayCases.h"
@@ -459,7 +460,7 @@ void frmRun::menModBackg_Click() {
     CityListFilling = true;
     cmbCitySize->clear();
     for (std::size_t n = 1; n < m_state.CitySizeNames.size(); ++n) {
-        cmbCitySize->addItem(QString::fromStdString(m_state.CitySizeNames[n]));
+        addFileEntry(cmbCitySize, m_state.CitySizeNames[n]);
     }
     CityListFilling = false;
     cmbCitySize->setCurrentIndex(m_state.CitySize - 1);

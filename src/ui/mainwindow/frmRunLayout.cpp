@@ -1,11 +1,11 @@
 // Static layout of the main window: menus, toolbar, frames and controls.
 
 #include "core/RecordIO.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/EngineState.h"
 #include "ui/common/NamedButton.h"
-#include "ui/mainwindow/FileCheckList.h"
-#include "ui/common/ElidedLabel.h"
 #include "ui/common/SketchBox.h"
+#include "ui/mainwindow/FileCheckList.h"
 #include "ui/mainwindow/StreetSketchPanel.h"
 #include "ui/mainwindow/frmRun.h"
 
@@ -29,6 +29,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vesk::ui {
 
@@ -66,6 +68,38 @@ QLabel *valueLabel(QWidget *parent, const QString &name, bool fileName = false) 
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
+
+// The rows of the units list shown whole before it scrolls: the heading and
+// nine pollutants, more than the demo country's eight.
+constexpr int kUnitRowsShown = 10;
+
+// The units list grows with the country's pollutants (up to the fifty the
+// lists keep): it asks for the room of its rows up to kUnitRowsShown of
+// them and scrolls inside itself beyond, so that the main frame, and the
+// Run button with it, keeps its size on a 1024 x 768 screen however many
+// pollutants the country has.
+class UnitRowsArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override {
+        const QWidget *rows = widget();
+        if (rows == nullptr) {
+            return QScrollArea::minimumSizeHint();
+        }
+        const QSize content = rows->minimumSizeHint();
+        const auto *grid = qobject_cast<const QGridLayout *>(rows->layout());
+        int shown = content.height();
+        if (grid != nullptr && grid->rowCount() > kUnitRowsShown) {
+            const int row = fontMetrics().height() + std::max(grid->verticalSpacing(), 0);
+            const QMargins margins = grid->contentsMargins();
+            shown = std::min(shown, margins.top() + margins.bottom() + row * kUnitRowsShown);
+        }
+        // Room for the scroll bar, so that scrolling never hides a unit.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return QSize(content.width() + bar + 2 * frameWidth(), shown + 2 * frameWidth());
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
 } // namespace
 
 void frmRun::setupFilesFrame(QWidget *parent, QVBoxLayout *column) {
@@ -222,14 +256,25 @@ void frmRun::setupStreetFrames(QWidget *parent) {
     sd->setColumnStretch(2, 1);
 
     FrameConcUnits = groupBox(parent, "FrameConcUnits", QStringLiteral("Concentration Units"));
-    concUnitsGrid = new QGridLayout(FrameConcUnits);
+    auto *unitsLayout = new QVBoxLayout(FrameConcUnits);
+    auto *unitsScroll = new UnitRowsArea(FrameConcUnits);
+    unitsScroll->setObjectName(QStringLiteral("concUnitsScroll"));
+    unitsScroll->setWidgetResizable(true);
+    unitsScroll->setFrameShape(QFrame::NoFrame);
+    unitsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *unitRows = new QWidget(unitsScroll);
+    unitRows->setObjectName(QStringLiteral("concUnitsRows"));
+    concUnitsGrid = new QGridLayout(unitRows);
+    concUnitsGrid->setContentsMargins(0, 0, 0, 0);
     concUnitsGrid->addWidget(
-        label(FrameConcUnits, QStringLiteral("lblUnitPol"), QStringLiteral("<b>Pollutant</b>")), 0, 0);
-    concUnitsGrid->addWidget(
-        label(FrameConcUnits, QStringLiteral("lblUnitIn"), QStringLiteral("<b>Input</b>")), 0, 1);
-    concUnitsGrid->addWidget(
-        label(FrameConcUnits, QStringLiteral("lblUnitOut"), QStringLiteral("<b>Output</b>")), 0, 2);
+        label(unitRows, QStringLiteral("lblUnitPol"), QStringLiteral("<b>Pollutant</b>")), 0, 0);
+    concUnitsGrid->addWidget(label(unitRows, QStringLiteral("lblUnitIn"), QStringLiteral("<b>Input</b>")), 0,
+                             1);
+    concUnitsGrid->addWidget(label(unitRows, QStringLiteral("lblUnitOut"), QStringLiteral("<b>Output</b>")),
+                             0, 2);
     concUnitsGrid->setRowStretch(99, 1);
+    unitsScroll->setWidget(unitRows);
+    unitsLayout->addWidget(unitsScroll);
 
     FrameEmitters = groupBox(parent, "FrameEmitters", QStringLiteral("Emitted Compounds"));
     auto *em = new QVBoxLayout(FrameEmitters);
@@ -261,7 +306,8 @@ void frmRun::setupPeriodFrame(QWidget *parent) {
         date = lineEdit(frame, QStringLiteral("mEdit%1").arg(suffix), 100);
         date->setInputMask(QStringLiteral("99-99-9999;_"));
         hour = lineEdit(frame, QStringLiteral("txtHour%1").arg(suffix), 40);
-        caption = label(frame, QStringLiteral("lbl%1").arg(suffix), title + QStringLiteral(":  dd-mm-yyyy  hh"));
+        caption =
+            label(frame, QStringLiteral("lbl%1").arg(suffix), title + QStringLiteral(":  dd-mm-yyyy  hh"));
         date->setEnabled(false);
         hour->setEnabled(false);
         grid->addWidget(caption, 0, 0, 1, 3);

@@ -1,6 +1,7 @@
 // The street data panel, the recent-files menu, the country box and the
 // small commands of the Project and Settings menus.
 
+#include "ui/common/DisplayText.h"
 #include "ui/common/EngineState.h"
 
 #include "calc/EmissionSetup.h"
@@ -33,12 +34,6 @@
 #include <QToolBar>
 
 namespace vesk::ui {
-
-namespace {
-bool sameText(const std::string &a, const std::string &b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-} // namespace
 
 // ---- Street data panel ---------------------------------------------------------------------
 
@@ -169,16 +164,14 @@ void frmRun::cmbCountry_Click(int index) {
         return;
     }
     doEvents();
-    const std::string chosen = cmbCountry->itemText(index).toStdString();
+    const std::string chosen = entryText(cmbCountry, index);
     auto reselect = [this] {
         const bool was = m_state.ProjectLoaded;
         m_state.ProjectLoaded = false;
-        const int found =
-            cmbCountry->findText(QString::fromStdString(m_state.LoadedCountry), Qt::MatchFixedString);
-        cmbCountry->setCurrentIndex(found);
+        cmbCountry->setCurrentIndex(findEntry(cmbCountry, m_state.LoadedCountry));
         m_state.ProjectLoaded = was;
     };
-    if (sameText(chosen, "Add New")) {
+    if (!cmbCountry->itemData(index).isValid()) { // "Add New", not a country of that name
         if (!addNewCountryFromBox()) {
             reselect();
         }

@@ -6,6 +6,7 @@
 #include "core/CountryLists.h"
 #include "core/Interaction.h"
 #include "project/ProjectCountry.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/EngineState.h"
 #include "ui/listeditors/frmEditCityTypes.h"
 #include "ui/listeditors/frmEditLimitVal.h"
@@ -76,7 +77,7 @@ bool frmRun::addNewCountryFromBox() {
     // The new country takes its place just before "Add New" and becomes current when its lists load.
     const bool was = m_state.ProjectLoaded;
     m_state.ProjectLoaded = false;
-    cmbCountry->insertItem(cmbCountry->count() - 1, QString::fromStdString(added));
+    insertFileEntry(cmbCountry, cmbCountry->count() - 1, added);
     cmbCountry->setCurrentIndex(cmbCountry->count() - 2);
     m_state.ProjectLoaded = was;
     std::string listFile;

@@ -1,6 +1,7 @@
 // Start-up of the main window, the display of the open project, the street
 // data panel, the recent-files menu and the country box.
 
+#include "ui/common/DisplayText.h"
 #include "ui/common/EngineState.h"
 
 #include "calc/DayCases.h"
@@ -16,8 +17,8 @@
 #include "project/ProjectWriter.h"
 #include "project/RecentFiles.h"
 #include "run/results/ResultsKeyInfo.h"
-#include "ui/mainwindow/FileCheckList.h"
 #include "ui/common/HelpSystem.h"
+#include "ui/mainwindow/FileCheckList.h"
 #include "ui/mainwindow/StreetSketchPanel.h"
 #include "ui/mainwindow/frmRun.h"
 #include "ui/settings/frmCountries.h"
@@ -42,6 +43,11 @@ QString numberText(double v) {
 }
 } // namespace
 
+namespace {
+// The widest a pollutant's name is shown in the units list.
+constexpr int kUnitNameWidth_px = 150;
+} // namespace
+
 QString frmRun::unitCaption(const std::string &unitCode) {
     const QString code = QString::fromStdString(unitCode);
     const QString lower = code.toLower();
@@ -57,7 +63,7 @@ QString frmRun::unitCaption(const std::string &unitCode) {
     if (lower == QLatin1String("ppt") || lower == QLatin1String("ppb") || lower == QLatin1String("ppm")) {
         return lower;
     }
-    return code;
+    return displayText(unitCode); // a unit code of a file, as it stands
 }
 
 bool frmRun::Form_Load(const QStringList &arguments) {
@@ -110,11 +116,10 @@ bool frmRun::Form_Load(const QStringList &arguments) {
     m_state.ProjectLoaded = false;
     cmbCountry->clear();
     for (const auto &c : m_state.CountryList) {
-        cmbCountry->addItem(QString::fromStdString(c.Name));
+        addFileEntry(cmbCountry, c.Name);
     }
     cmbCountry->addItem(QStringLiteral("Add New"));
-    const int current =
-        cmbCountry->findText(QString::fromStdString(m_state.CurrentCountry), Qt::MatchFixedString);
+    const int current = findEntry(cmbCountry, m_state.CurrentCountry);
     if (current >= 0) {
         cmbCountry->setCurrentIndex(current);
     }
@@ -209,7 +214,7 @@ void frmRun::setUpEmissions() {
     if (r.catalogueRebuilt || !r.emitterLongNames.empty()) {
         lstEmitters->clear();
         for (const auto &name : r.emitterLongNames) {
-            lstEmitters->addItem(QString::fromStdString(name));
+            lstEmitters->addItem(displayText(name));
         }
     }
 }
@@ -295,21 +300,37 @@ void frmRun::UpdateProjectDisplay() {
         delete item;
     }
     for (int i = 0; i <= m_state.NPol && i < static_cast<int>(m_state.PollutantNames.size()); ++i) {
-        auto *pol = new QLabel(QString::fromStdString(m_state.PollutantNames[i]), FrameConcUnits);
+        QWidget *rows = concUnitsGrid->parentWidget();
+        // A name of a pollutant list may be long: cut to a width that keeps
+        // the window within a small screen, whole in its tip.
+        const QString name = displayText(m_state.PollutantNames[i]);
+        auto *pol = new QLabel(rows);
+        pol->setTextFormat(Qt::PlainText);
+        pol->setText(pol->fontMetrics().elidedText(name, Qt::ElideRight, kUnitNameWidth_px));
+        if (pol->text() != name) {
+            pol->setToolTip(name);
+        }
         pol->setObjectName(QStringLiteral("lbPOL_%1").arg(i));
         auto *in =
             new QLabel(unitCaption(i < static_cast<int>(m_state.InputUnit.size()) ? m_state.InputUnit[i]
                                                                                   : std::string()),
-                       FrameConcUnits);
+                       rows);
         in->setObjectName(QStringLiteral("LabelInpUnit_%1").arg(i));
+        in->setTextFormat(Qt::PlainText);
         auto *out =
             new QLabel(unitCaption(i < static_cast<int>(m_state.OutputUnit.size()) ? m_state.OutputUnit[i]
                                                                                    : std::string()),
-                       FrameConcUnits);
+                       rows);
         out->setObjectName(QStringLiteral("LabelOutUnit_%1").arg(i));
+        out->setTextFormat(Qt::PlainText);
         concUnitsGrid->addWidget(pol, i + 1, 0);
         concUnitsGrid->addWidget(in, i + 1, 1);
         concUnitsGrid->addWidget(out, i + 1, 2);
+    }
+    // The list asks for the room of its rows anew (it scrolls beyond some).
+    if (auto *units = FrameConcUnits->findChild<QWidget *>(QStringLiteral("concUnitsScroll"))) {
+        concUnitsGrid->activate();
+        units->updateGeometry();
     }
 
     // Traffic amount and speed. Code fills the boxes: the project is not changed by that.
@@ -370,7 +391,7 @@ void frmRun::UpdateProjectDisplay() {
         action(QStringLiteral("menInpBackg"))->setChecked(false);
         cmbCitySize->setEnabled(true);
         for (std::size_t n = 1; n < m_state.CitySizeNames.size(); ++n) {
-            cmbCitySize->addItem(QString::fromStdString(m_state.CitySizeNames[n]));
+            addFileEntry(cmbCitySize, m_state.CitySizeNames[n]);
         }
         if (cmbCitySize->count() < m_state.CitySize) {
             m_interaction.message("Missing or corrupted Urban Emissions File", Icon::Critical);

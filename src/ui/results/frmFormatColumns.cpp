@@ -1,6 +1,7 @@
 #include "ui/results/frmFormatColumns.h"
 
 #include "run/results/ResultsChoices.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/EngineState.h"
 #include "ui/common/NamedButton.h"
 
@@ -27,13 +28,13 @@ frmFormatColumns::frmFormatColumns(State &state, std::function<void()> apply, QW
     for (const results::ColumnChoice &choice : results::columnChoices(state)) {
         if (index == 0 || choice.section != section) {
             section = choice.section;
-            auto *heading = new QListWidgetItem(QString::fromStdString(section), List1);
+            auto *heading = new QListWidgetItem(displayText(section), List1);
             heading->setFlags(Qt::ItemIsEnabled);
             QFont bold = heading->font();
             bold.setBold(true);
             heading->setFont(bold);
         }
-        auto *item = new QListWidgetItem(QStringLiteral("    ") + QString::fromStdString(choice.text), List1);
+        auto *item = new QListWidgetItem(QStringLiteral("    ") + displayText(choice.text), List1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(choice.shown ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, index++);

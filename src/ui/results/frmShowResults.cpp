@@ -265,9 +265,8 @@ void frmShowResults::showRunKeyInfo() {
     // neither measured nor laid out whole.
     results::KeyInfoFacts facts = m_run.facts;
     facts.streetName = displayText(facts.streetName).toStdString();
-    const std::vector<std::string> lines = results::keyInfoLines(facts, width, [&](std::string_view t) {
-        return metrics.horizontalAdvance(QString::fromUtf8(t));
-    });
+    const std::vector<std::string> lines = results::keyInfoLines(
+        facts, width, [&](std::string_view t) { return metrics.horizontalAdvance(QString::fromUtf8(t)); });
     QStringList shown;
     for (const std::string &line : lines) {
         shown << displayText(line, kDisplayLineChars);
@@ -279,7 +278,7 @@ void frmShowResults::fillPageList(const std::vector<std::string> &names) {
     SuppressPageClick = true;
     cmbPage->clear();
     for (const std::string &name : names) {
-        cmbPage->addItem(QString::fromStdString(name));
+        addFileEntry(cmbPage, name);
     }
     cmbPage->setCurrentIndex(0);
     SuppressPageClick = false;
@@ -298,14 +297,20 @@ results::ResultsPage frmShowResults::pageFor(int page) const {
     return results::buildResultsPage(m_state, m_run.source, page);
 }
 
-results::PageTexts frmShowResults::fileTexts(int page) const {
+results::PageTexts frmShowResults::fileTexts(int page, std::vector<results::RowKind> *kinds) const {
+    kinds->clear();
     if (m_state.ResultsFromFile) {
         // As read: the file's own numbers and columns, whatever the window shows of them.
         return page >= 0 && static_cast<std::size_t>(page) < PageLines.pages.size()
                    ? PageLines.pages[static_cast<std::size_t>(page)]
                    : results::PageTexts();
     }
-    return results::buildResultsPage(m_state, m_run.source, page, results::PageUse::File).texts();
+    const results::ResultsPage table =
+        results::buildResultsPage(m_state, m_run.source, page, results::PageUse::File);
+    for (const results::ResultsRow &row : table.rows) {
+        kinds->push_back(row.kind);
+    }
+    return table.texts();
 }
 
 void frmShowResults::showPage(results::ResultsPage page) {
@@ -323,7 +328,7 @@ void frmShowResults::showNotes(const std::vector<std::string> &notes) {
     QString text;
     for (const std::string &note : notes) {
         text += (text.isEmpty() ? QStringLiteral("Notes: ") : QStringLiteral("\n")) +
-                QString::fromStdString(note);
+                displayText(note, kDisplayLineChars);
     }
     lblNotes->setPlainText(text);
     fitNotes();

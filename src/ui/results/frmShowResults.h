@@ -148,8 +148,10 @@ private:
     void showNotes(const std::vector<std::string> &notes);
     void fitNotes();
     results::ResultsPage pageFor(int page) const;
-    // What a result file keeps of page: every column, numbers in full.
-    results::PageTexts fileTexts(int page) const;
+    // What a result file keeps of page: every column, numbers in full; and
+    // for a page of the run the kind of each row as the window draws it
+    // (kinds left empty for a page read from a file).
+    results::PageTexts fileTexts(int page, std::vector<results::RowKind> *kinds) const;
     void fillPageList(const std::vector<std::string> &names);
     std::string commentsText() const;
     void FitGrid();

@@ -67,8 +67,9 @@ void frmShowResults::menSave_Click() {
     contents.keyInfo = splitLines(txtKeyInfo->toPlainText().toStdString());
     contents.comments = commentsText();
     for (int p = 0; p < cmbPage->count(); ++p) {
-        contents.pageNames.push_back(cmbPage->itemText(p).toStdString());
-        contents.pages.push_back(fileTexts(p));
+        contents.pageNames.push_back(entryText(cmbPage, p));
+        contents.rowKinds.emplace_back();
+        contents.pages.push_back(fileTexts(p, &contents.rowKinds.back()));
     }
     std::string error;
     if (!results::writeResultFile(*path, contents, &error)) {

@@ -45,7 +45,8 @@ void frmCountries::setupUi() {
     lstCountries = new QListWidget(this);
     lstCountries->setObjectName(QStringLiteral("lstCountries"));
     for (const auto &c : CountryList) {
-        auto *item = new QListWidgetItem(QString::fromStdString(c.Name), lstCountries);
+        auto *item = new QListWidgetItem(displayText(c.Name), lstCountries);
+        item->setData(Qt::UserRole, QString::fromStdString(c.Name));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -125,9 +126,11 @@ void frmCountries::lstCountries_Click(int index) {
             c.IsDefault = false;
         }
     }
-    std::string text = lstCountries->item(index)->text().toStdString();
+    // A country's name as its file holds it; "Add New" has none.
+    const QVariant name = lstCountries->item(index)->data(Qt::UserRole);
+    std::string text = name.isValid() ? name.toString().toStdString() : std::string("Add New");
     if (isChecked(index)) {
-        if (sameName(text, "Add New")) {
+        if (!name.isValid()) {
             text = AddNewCountry ? AddNewCountry(text) : std::string();
             if (!HasCurrentCountry) {
                 setVisible(true);
@@ -149,7 +152,8 @@ void frmCountries::lstCountries_Click(int index) {
             // A country added by the adding step gets its item before "Add New".
             if (static_cast<int>(CountryList.size()) > n - 1) {
                 for (int i = n - 1; i < static_cast<int>(CountryList.size()); ++i) {
-                    auto *item = new QListWidgetItem(QString::fromStdString(CountryList[i].Name));
+                    auto *item = new QListWidgetItem(displayText(CountryList[i].Name));
+                    item->setData(Qt::UserRole, QString::fromStdString(CountryList[i].Name));
                     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
                     item->setCheckState(CountryList[i].IsDefault ? Qt::Checked : Qt::Unchecked);
                     lstCountries->insertItem(lstCountries->count() - 1, item);

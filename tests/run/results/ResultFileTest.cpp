@@ -3,6 +3,7 @@
 
 #include "run/results/ResultFile.h"
 
+#include "run/results/ResultsFixture.h"
 #include "run/results/ResultsKeyInfo.h"
 
 #include "core/TextIO.h"
@@ -110,7 +111,7 @@ TEST(ResultFile, aWindows1252FileOfAnOlderInstallationIsReadWithItsUnitSigns) {
     EXPECT_EQ(c.pages[0][2][0], "Nitrogen dioxide (µg/m³)");
     EXPECT_EQ(c.pageNames[0], "Max; All Receptors");
     const ResultsPage page = storedResultsPage(c.pages[0], "0.0", {"Data capture"});
-    EXPECT_EQ(page.rows[2].kind, RowKind::Component) << "recognised by its unit text";
+    EXPECT_EQ(page.rows[2].kind, RowKind::Component) << "the first row of a page";
     EXPECT_EQ(page.cell(3, 1).text, "18.5") << "a decimal comma is read";
     EXPECT_TRUE(page.cell(3, 2).italic);
 }
@@ -466,10 +467,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredNumberCase{" 18.46 ", 18.46}, StoredNumberCase{"-0.25", -0.25},
                       StoredNumberCase{"1,234.5", 1234.5}, StoredNumberCase{"12,345,678.25", 12345678.25},
                       StoredNumberCase{"1,23.5", std::nullopt}, StoredNumberCase{"1.234.5", std::nullopt},
-                      StoredNumberCase{"1,234,56.5", std::nullopt},
-                      StoredNumberCase{"n/a", std::nullopt}, StoredNumberCase{"--", std::nullopt},
-                      StoredNumberCase{"", std::nullopt}, StoredNumberCase{"12 %", std::nullopt},
-                      StoredNumberCase{"40 µg", std::nullopt}));
+                      StoredNumberCase{"1,234,56.5", std::nullopt}, StoredNumberCase{"n/a", std::nullopt},
+                      StoredNumberCase{"--", std::nullopt}, StoredNumberCase{"", std::nullopt},
+                      StoredNumberCase{"12 %", std::nullopt}, StoredNumberCase{"40 µg", std::nullopt}));
 
 TEST(ResultFile, aStoredPageLeavesOutTheHiddenColumnsByHeadingAndNameWhateverTheirCaseAndBlanks) {
     const PageTexts lines = {
@@ -510,4 +510,135 @@ TEST(ResultFile, reformattingAStoredPageChangesOnlyTheNumbersOfSeriesRows) {
     EXPECT_EQ(page.rows[2].heightTwips, kComponentRowTwips);
     ASSERT_EQ(page.spans.size(), 1u);
     EXPECT_EQ(page.spans[0].count, 3);
+}
+
+namespace {
+
+// Limit titles holding a unit or a series row's words; PM10 (no series rows
+// when its statistics are off) with limit rows without values.
+const char *kTitlesLikeOtherRows =
+    "\"Hourly values\"\r\n"
+    "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "\"Running 8 hours averages\"\r\n"
+    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "\"Daily averages\"\r\n"
+    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "2\r\n"
+    "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n"
+    "---- NO2\r\n"
+    "\"NO2\",4\r\n"
+    "\"Limit 40 ppb, annual\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+    "\"Straßen-Grenzwert µg/m³ ≤ 30\",30,-99,-99,90,-99,-99,-99,-99,-99\r\n"
+    "\"Street Modelled\",-99,-99,200,-99,-99,-99,-99,-99,-99\r\n"
+    "\"Background sites\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+    "---- PM10\r\n"
+    "\"PM10\",4\r\n"
+    "\"EU daily\",-99,-99,-99,-99,-99,-99,-99,50,-99\r\n"
+    "\"Alert threshold\",-99,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+    "\"Alert (hourly)\",-99,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+    "\"       Background\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n";
+
+struct ReopenedPage : test::ResultsFixture {
+    ReopenedPage() : ResultsFixture(kTitlesLikeOtherRows) { s.ShowLimitValMode = 2; }
+    // Page p of the run as a saved file holds it, and the kinds the window draws.
+    ResultFileContents saved() const {
+        ResultFileContents c;
+        c.keyInfo = {"Street: A   Calculated on: 2024-03-05", "Average Daily Traffic: 2",
+                     "Emission Scenario Year: 3", "Period Covered: 4", "Urban Background: 5"};
+        c.pageNames = resultsPageNames(s);
+        for (int p = 0; p < static_cast<int>(c.pageNames.size()); ++p) {
+            const ResultsPage t = buildResultsPage(s, runStatSource(s), p, PageUse::File);
+            c.pages.push_back(t.texts());
+            c.rowKinds.emplace_back();
+            for (const ResultsRow &row : t.rows) {
+                c.rowKinds.back().push_back(row.kind);
+            }
+        }
+        return c;
+    }
+    ResultsPage reopened(const ResultFileContents &back, int p) const {
+        return storedResultsPage(back.pages[static_cast<std::size_t>(p)], s.NumberFormat,
+                                 {s.LimValColDCHourly, s.LimValColDCRun8, s.LimValColDCDaily},
+                                 hiddenColumnNames(s));
+    }
+};
+
+// Every row's kind and height and every cell's text and look, one line a row.
+std::vector<std::string> drawn(const ResultsPage &t) {
+    std::vector<std::string> out;
+    for (const ResultsRow &row : t.rows) {
+        std::string line = std::to_string(static_cast<int>(row.kind)) + "/" + std::to_string(row.heightTwips);
+        for (const ResultsCell &cell : row.cells) {
+            line += " | " + cell.text + (cell.bold ? " b" : "") + (cell.italic ? " i" : "") + " s" +
+                    std::to_string(static_cast<int>(cell.shade)) + " a" +
+                    std::to_string(static_cast<int>(cell.align));
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ReopenedPage, limitTitlesHoldingAUnitOrASeriesRowsWordsReopenCellForCellAsTheRunDrewThem) {
+    s.LimValRowCount[2] = 1; // PM10's row of values only: no row stands in doubt
+    s.NumberFormat = "0.00";
+    s.HideColMaxRun8 = true;
+    TempDir dir;
+    const std::string path = (dir.path() / "titles.res").string();
+    std::string error;
+    ASSERT_TRUE(writeResultFile(path, saved(), &error)) << error;
+    ResultFileContents back;
+    ASSERT_TRUE(readResultFile(path, &back, &error)) << error;
+    ASSERT_EQ(back.pages.size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        const ResultsPage run = page(p);
+        const ResultsPage again = reopened(back, p);
+        EXPECT_EQ(drawn(again), drawn(run)) << "page " << p;
+        EXPECT_TRUE(again.notes.empty()) << again.notes.front();
+        EXPECT_EQ(again.cell(rowOf(again, "Background sites"), 1).text, "40") << "not re-formatted";
+    }
+}
+
+TEST_F(ReopenedPage, aRowWithoutValuesWhosePlaceFitsAHeadingAndALimitRowIsPlacedByItsTitleWithANote) {
+    setSources("PM10", 0); // its heading stands before its limit rows
+    s.LimValRowCount[2] = 3;
+    ResultFileContents back;
+    std::string error;
+    ASSERT_TRUE(parseResultFile(resultFileText(saved()), &back, &error)) << error;
+    const ResultsPage again = reopened(back, 0);
+    const int heading = rowOf(again, "Particulate matter PM10 (µg/m³)");
+    EXPECT_EQ(again.rows[static_cast<std::size_t>(heading)].kind, RowKind::Component);
+    EXPECT_EQ(again.rows[static_cast<std::size_t>(heading + 1)].kind, RowKind::Limit) << "EU daily";
+    const int alert = rowOf(again, "Alert threshold");
+    EXPECT_EQ(again.rows[static_cast<std::size_t>(alert)].kind, RowKind::Limit);
+    EXPECT_EQ(again.rows[static_cast<std::size_t>(rowOf(again, "Alert (hourly)"))].kind, RowKind::Component)
+        << "a limit title ending with \")\" reads as a heading here";
+    EXPECT_EQ(again.notes,
+              (std::vector<std::string>{
+                  "\"Particulate matter PM10 (µg/m³)\" stands where a pollutant's heading and a limit row "
+                  "without values look alike: it is shown as a heading, as its title ends with \")\".",
+                  "\"Alert threshold\" stands where a pollutant's heading and a limit row without values "
+                  "look alike: it is shown as a limit row, as its title does not end with \")\".",
+                  "\"Alert (hourly)\" stands where a pollutant's heading and a limit row without values look "
+                  "alike: it is shown as a heading, as its title ends with \")\"."}));
+    EXPECT_EQ(rowOf(again, "Nitrogen dioxide (µg/m³)"), 2);
+    EXPECT_EQ(again.rows[2].cells[0].note, "") << "the first row of a page is a heading";
+}
+
+TEST_F(ReopenedPage, aLimitTitleThatWouldReopenAsASeriesRowIsNotSavedAndTheMessageSaysWhy) {
+    setSources("PM10", 0); // "       Background" stands right after PM10's heading
+    s.LimValRowCount[2] = 1;
+    s.LimValTitles[2][1] = s.LimValTitles[2][4];
+    TempDir dir;
+    const std::string path = (dir.path() / "titles.res").string();
+    std::string error;
+    EXPECT_FALSE(writeResultFile(path, saved(), &error));
+    EXPECT_NE(error.find("opened again, \"       Background\" of page 0 would be shown as a \"Background\" "
+                         "row, not as a limit row"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(fs::exists(path));
+    s.LimValTitles[2][1] = "EU daily";
+    EXPECT_TRUE(writeResultFile(path, saved(), &error)) << error;
 }
