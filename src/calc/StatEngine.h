@@ -120,7 +120,7 @@ struct StatisticsSetup {
     bool CalcOnlyIfBoth = false;
     bool CalcDaily = true;
     int MinNobs8 = 6;     // fewest admitted hours of an 8-hour average
-    int MinDailyMax = 18; // a day counts with more valid 8-hour averages than this
+    int MinDailyMax = 18; // a day counts with at least this many valid 8-hour averages
     int MinNobsDay = 18;  // fewest hours of a daily average
     int BlockHours = 0;   // hours gathered before the sums and ranks take them (0: at once)
     PercentileFamily hourly;

@@ -64,8 +64,8 @@ std::array<float, 8> Run8Window::slots() const {
 }
 
 void Run8DayMaximum::endDay(bool rank, int minDailyMax, TopList &dailyMaxima) {
-    // The day counts only with strictly more valid values than the minimum.
-    if (rank && valid > minDailyMax) {
+    // The day counts with at least the minimum of valid values (at least one).
+    if (rank && valid >= std::max(minDailyMax, 1)) {
         dailyMaxima.add(maximum);
     }
     maximum = kStatMissing;

@@ -207,8 +207,9 @@ struct Run8DayMaximum {
         maximum = isValid && average8 > maximum ? average8 : maximum;
         valid += isValid ? 1 : 0;
     }
-    // Closes the day: when `rank` and more than minDailyMax valid values were
-    // taken, the maximum goes into the list of daily maxima. Clears the day.
+    // Closes the day: when `rank` and at least minDailyMax valid values (at
+    // least one) were taken, the maximum goes into the list of daily maxima.
+    // Clears the day.
     void endDay(bool rank, int minDailyMax, TopList &dailyMaxima);
 };
 

@@ -1,6 +1,7 @@
 #include "core/StatVarNames.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace vesk {
 
@@ -46,6 +47,24 @@ std::vector<StatWord> statisticWords(const ReferenceTables &t) {
     words.push_back({"nDays", "Number of days processed, max running 8, ", "integer"});
     words.push_back({"nDaysD", "Number of daily averages processed, ", "integer"});
     return words;
+}
+
+// Whether a label (folded) names the statistic `name` (folded) of a
+// percentile definition: the name stands in it neither continued by a
+// family's suffix (19thhighest in 19thhighestrun8 names the 8-hour family's
+// statistic) nor preceded by a digit or a point (19thhighest in
+// 119thhighest, 9.8_perc in 99.8_perc), so that a name of a definition the
+// list does not hold is never read as another one's.
+bool labelNamesDefinition(const std::string &label, const std::string &name) {
+    for (std::size_t at = label.find(name); at != std::string::npos; at = label.find(name, at + 1)) {
+        const char before = at > 0 ? label[at - 1] : ' ';
+        const std::string_view after = std::string_view(label).substr(at + name.size());
+        if (!std::isdigit(static_cast<unsigned char>(before)) && before != '.' &&
+            !after.starts_with("run8") && !after.starts_with("daily")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void appendSeries(ReferenceTables &t, int &index, const std::string &name, const std::string &description) {
@@ -197,14 +216,28 @@ std::string NormalizeVarName(const ReferenceTables &t, std::string_view label1, 
     if (holds("ndaysd")) {
         statistic = "nDaysD";
     }
-    // An empty definition name would be held by every label: it names nothing.
+    // The statistics of the percentile definitions: a percentile name, or an
+    // n-th highest name with its family's suffix (19thHighest, 26thHighestRun8,
+    // 36thHighestDaily). Of the names a label holds, the longest wins, so that
+    // 98_PercDaily is the daily percentile and never the hourly 98_Perc
+    // whatever the order of the definitions.
+    std::string definition;
+    auto consider = [&](const std::string &name) {
+        // An empty name would be held by every label: it names nothing.
+        if (!name.empty() && name.size() >= definition.size() &&
+            (labelNamesDefinition(a, foldKey(name)) || labelNamesDefinition(b, foldKey(name)))) {
+            definition = name;
+        }
+    };
     for (std::size_t k = 1; k < t.PercDefNames.size(); ++k) {
-        if (!t.PercDefNames[k].empty() && holds(t.PercDefNames[k])) {
-            statistic = foldKey(t.PercDefNames[k]);
+        consider(t.PercDefNames[k]);
+        if (k < t.PercDefNthNames.size() && !t.PercDefNthNames[k].empty()) {
+            const int type = k < t.PercDefTypes.size() ? t.PercDefTypes[k] : -1;
+            consider(t.PercDefNthNames[k] + (type == 1 ? "Run8" : type == 2 ? "Daily" : ""));
         }
-        if (k < t.PercDefNthNames.size() && !t.PercDefNthNames[k].empty() && holds(t.PercDefNthNames[k])) {
-            statistic = foldKey(t.PercDefNthNames[k]);
-        }
+    }
+    if (!definition.empty()) {
+        statistic = foldKey(definition);
     }
 
     for (const std::string &name : t.PollutantNames) {

@@ -47,7 +47,10 @@ void AddBothSidesVarNames(ReferenceTables &tables, int &index, const std::string
 // table) ask for: statistic & pollutant & series & side, each part found in
 // either label, letter case ignored; the empty text when nothing is
 // recognised. The average is asked for by "average" anywhere or by a label
-// beginning with "av", the catalogue's own word. Never fails.
+// beginning with "av", the catalogue's own word. A statistic of the
+// percentile definitions is asked for by its name: a percentile name, or an
+// n-th highest name with its family's suffix (19thHighest, 26thHighestRun8,
+// 36thHighestDaily); of several a label holds, the longest wins. Never fails.
 std::string NormalizeVarName(const ReferenceTables &tables, std::string_view label1, std::string_view label2);
 
 } // namespace vesk

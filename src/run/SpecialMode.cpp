@@ -173,13 +173,16 @@ double specialModeEmissionTerm(double emFactorLight, double trafficLight, double
 }
 
 double specialModeDirectionCount(double start, double end, double step) {
-    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(step) || step <= 0.0) {
+    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(step)) {
         return 0;
     }
     if (end < start) {
         end += 360.0;
     }
-    return end > start ? std::ceil((end - start) / step) : 0;
+    if (end == start) {
+        return 1; // a sweep from a direction to itself computes that direction, whatever the step
+    }
+    return step > 0.0 ? std::ceil((end - start) / step) : 0;
 }
 
 std::vector<double> specialModeDirections(double start, double end, double step) {
@@ -190,6 +193,10 @@ std::vector<double> specialModeDirections(double start, double end, double step)
     }
     if (end < start) {
         end += 360.0;
+    }
+    if (end == start) {
+        out.push_back(start);
+        return out;
     }
     for (long k = 0;; ++k) {
         const double d = start + static_cast<double>(k) * step;
@@ -243,6 +250,24 @@ SpecialModeOutcome RunSpecialMode(State &state, Interaction &ui, RunControl &con
                        formatNumber(kMaxSpecialModeDirections) +
                        " (a step of 0.1 degree around the circle). Choose a larger step or a smaller range.",
                    Icon::Critical);
+        return SpecialModeOutcome::Refused;
+    }
+    // A sweep of no case would replace the tables of the last sweep with empty ones.
+    const bool anySpeedComputed =
+        std::any_of(state.WindSpeeds.begin() + 1, state.WindSpeeds.begin() + 1 + speedCount,
+                    [&](double u) { return static_cast<float>(u) != 0 || state.TrafficTurbulence; });
+    if (speedCount == 0) {
+        ui.message("No wind speed is ticked: the Special Mode run has no case to compute, and the tables of "
+                   "the last run are kept.\r\nTick at least one wind speed (Edit) and run again.",
+                   Icon::Critical);
+        return SpecialModeOutcome::Refused;
+    }
+    if (!anySpeedComputed) {
+        ui.message(
+            "Every wind speed ticked is 0 and Traffic Produced Turbulence is Off: the Special Mode run "
+            "has no case to compute, and the tables of the last run are kept.\r\nTick a wind speed "
+            "above 0, or untick No Traffic Induced Turbulence (Project > Options), and run again.",
+            Icon::Critical);
         return SpecialModeOutcome::Refused;
     }
     if (!state.TrafficTurbulence) {

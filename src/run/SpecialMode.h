@@ -35,8 +35,9 @@ double specialModeEmissionTerm(double emFactorLight, double trafficLight, double
 inline constexpr double kMaxSpecialModeDirections = 3600;
 
 // The number of directions of a sweep from start to end (end + 360 when
-// end < start), end excluded, by step; 0 when step <= 0 or a value is not
-// finite. A double, so that any range and step can be judged.
+// end < start), end excluded, by step; 1 when the end is the start (that
+// direction, whatever the step); else 0 when step <= 0; 0 when a value is
+// not finite. A double, so that any range and step can be judged.
 double specialModeDirectionCount(double start, double end, double step);
 
 // The directions of that sweep: the direction as computed (may exceed 360).
@@ -53,8 +54,10 @@ double shownDirection(double d);
 // progress: fraction of directions done and the text "<wind speed>\t<direction>".
 // Refuses, before any file is touched: a route or multi-street project (it
 // has no street of its own), a negative or undefined wind speed, a
-// direction step of 0 or less when there is a direction to compute, values
-// that are not numbers, more than kMaxSpecialModeDirections directions; and,
+// direction step of 0 or less in a sweep from one direction to another, values
+// that are not numbers, more than kMaxSpecialModeDirections directions, a
+// sweep of no case (no wind speed ticked, or every one 0 with the traffic
+// turbulence off: every case bypassed); and,
 // before the first case, as a time-series run refuses its outputs before its
 // first hour (OpenOutputText), a result file that may not be replaced (a
 // read-only one, another user's that could not be put back, no regular file).

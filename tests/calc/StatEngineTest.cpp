@@ -49,7 +49,7 @@ TEST(StatEngineHours, ASecondAddForAPollutantAndSideInOneHourIsRefused) {
 }
 
 TEST(StatEngineRun8, TheDayMaximumTakesTheValidAveragesOfTheDay) {
-    for (int minDailyMax : {16, 17}) {
+    for (int minDailyMax : {17, 18}) {
         StatisticsEngine e;
         StatisticsSetup s = onePollutant(0, 1, 0);
         s.MinNobs8 = 8;
@@ -60,10 +60,11 @@ TEST(StatEngineRun8, TheDayMaximumTakesTheValidAveragesOfTheDay) {
         }
         EXPECT_FLOAT_EQ(e.run8Average(0, 1, Series::Modelled), 20.5f); // (17 + ... + 24) / 8
         e.endSeries();
-        // 17 valid 8-hour averages (hours 8 to 24), the largest 20.5
+        // 17 valid 8-hour averages (hours 8 to 24), the largest 20.5: a day
+        // at exactly the minimum counts, one below it does not
         const TopList &maxima = e.run8List(0, 1, Series::Modelled);
-        EXPECT_EQ(maxima.count(), minDailyMax == 16 ? 1 : 0) << "MinDailyMax " << minDailyMax;
-        EXPECT_FLOAT_EQ(maxima.slot(1), minDailyMax == 16 ? 20.5f : -99.0f);
+        EXPECT_EQ(maxima.count(), minDailyMax == 17 ? 1 : 0) << "MinDailyMax " << minDailyMax;
+        EXPECT_FLOAT_EQ(maxima.slot(1), minDailyMax == 17 ? 20.5f : -99.0f);
     }
 }
 

@@ -120,8 +120,8 @@ TEST(StatRun8Window, AnHourWithoutAnAdmittedValueLeavesAGapAndNeverAddsMinus99) 
     EXPECT_FLOAT_EQ(w.update(0.0f, true, 1, 1), 5.0f);    // 0 is a value
 }
 
-TEST(StatRun8DayMaximum, ADayCountsOnlyWithMoreValidValuesThanMinDailyMax) {
-    for (int valid : {18, 19}) {
+TEST(StatRun8DayMaximum, ADayCountsWithAtLeastMinDailyMaxValidValues) {
+    for (int valid : {17, 18}) {
         Run8DayMaximum day;
         TopList maxima;
         day.take(-99.0f);
@@ -130,7 +130,7 @@ TEST(StatRun8DayMaximum, ADayCountsOnlyWithMoreValidValuesThanMinDailyMax) {
         }
         EXPECT_FLOAT_EQ(day.maximum, static_cast<float>(valid - 1));
         day.endDay(true, 18, maxima);
-        EXPECT_EQ(maxima.count(), valid == 19 ? 1 : 0) << valid << " valid values";
+        EXPECT_EQ(maxima.count(), valid == 18 ? 1 : 0) << valid << " valid values";
         EXPECT_EQ(day.valid, 0);
     }
 }

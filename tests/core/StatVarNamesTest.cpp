@@ -26,6 +26,14 @@ void addHourly(ReferenceTables &t, const std::string &name, int n) {
     t.PercDefTypes.push_back(0);
 }
 
+// A definition as the names of a statistics file see it (type 1 running
+// 8-hour, 2 daily), without its family's tables.
+void addDefinition(ReferenceTables &t, const std::string &name, int n, int type) {
+    t.PercDefNames.push_back(name);
+    t.PercDefNthNames.push_back(std::to_string(n) + "thHighest");
+    t.PercDefTypes.push_back(type);
+}
+
 } // namespace
 
 TEST(BuildStatVarCatalogue, OnePollutantWithoutPercentilesGivesSixtyThreeEntries) {
@@ -151,8 +159,13 @@ protected:
         ReferenceTables t;
         setPollutants(t,
                       {{"NOx", "Nitrogen oxides"}, {"NO", "Nitrogen monoxide"}, {"NO2", "Nitrogen dioxide"}});
+        // The daily 98th percentile and 19th highest come first: the longer
+        // name wins over the hourly one whatever the order.
+        addDefinition(t, "98_PercDaily", 19, 2);
+        addDefinition(t, "90.4_PercDaily", 36, 2);
         addHourly(t, "98_Perc", 176);
         addHourly(t, "99.8_Perc", 19);
+        addDefinition(t, "93.2_PercRun8", 26, 1);
         return t;
     }
 };
@@ -162,18 +175,25 @@ TEST_P(NormalizeVarNameRules, GivesTheCanonicalName) {
     EXPECT_EQ(NormalizeVarName(t, GetParam().label1, GetParam().label2), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Labels, NormalizeVarNameRules,
-                         ::testing::Values(LabelCase{"98_Perc", "NO2_obs_2", "98_percNO2_obs_2"},
-                                           LabelCase{"NO2_obs_2", "98_Perc", "98_percNO2_obs_2"},
-                                           LabelCase{"19thHighest", "NO2_mod_1", "19thhighestNO2_mod_1"},
-                                           LabelCase{"MaxHourly", "NOx_mod", "MaxHourlyNOx_mod"},
-                                           LabelCase{"Average", "NO_b", "avNO_b"},
-                                           LabelCase{"DayOfWeek", "NO2_mod_1", "DayOfWeek"},
-                                           LabelCase{"x_COORDINATE", "anything", "x_COORDINATE"},
-                                           LabelCase{"NO2_mod_1", "DayOfWeek", "NO2_mod_1"},
-                                           LabelCase{"maxdaily average", "NO2", "MaxDailyNO2"},
-                                           LabelCase{"nDaysD", "NO2_mod", "nDaysDNO2_mod"},
-                                           LabelCase{"nDays", "NO2 modelled", "nDaysNO2_mod"},
-                                           LabelCase{"nDays", "nDaysD", "nDaysD"},
-                                           LabelCase{"Measured", "no2", "NO2_obs"},
-                                           LabelCase{"street", "value", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Labels, NormalizeVarNameRules,
+    ::testing::Values(
+        LabelCase{"98_Perc", "NO2_obs_2", "98_percNO2_obs_2"},
+        LabelCase{"NO2_obs_2", "98_Perc", "98_percNO2_obs_2"},
+        LabelCase{"19thHighest", "NO2_mod_1", "19thhighestNO2_mod_1"},
+        LabelCase{"MaxHourly", "NOx_mod", "MaxHourlyNOx_mod"}, LabelCase{"Average", "NO_b", "avNO_b"},
+        LabelCase{"DayOfWeek", "NO2_mod_1", "DayOfWeek"},
+        LabelCase{"x_COORDINATE", "anything", "x_COORDINATE"},
+        LabelCase{"NO2_mod_1", "DayOfWeek", "NO2_mod_1"}, LabelCase{"maxdaily average", "NO2", "MaxDailyNO2"},
+        LabelCase{"nDaysD", "NO2_mod", "nDaysDNO2_mod"}, LabelCase{"nDays", "NO2 modelled", "nDaysNO2_mod"},
+        LabelCase{"nDays", "nDaysD", "nDaysD"}, LabelCase{"Measured", "no2", "NO2_obs"},
+        LabelCase{"street", "value", ""},
+        LabelCase{"26thHighestRun8_1", "NO2_mod", "26thhighestrun8NO2_mod_1"},
+        LabelCase{"NO2_b", "36thHighestDaily_2", "36thhighestdailyNO2_b_2"},
+        LabelCase{"19thHighestDaily", "NO2_mod", "19thhighestdailyNO2_mod"},
+        LabelCase{"98_PercDaily_1", "NO2_obs", "98_percdailyNO2_obs_1"},
+        // Names of definitions the list does not hold are no other one's.
+        LabelCase{"19thHighestRun8_1", "NO2_mod", "NO2_mod_1"},
+        LabelCase{"36thHighest_1", "NO2_mod", "NO2_mod_1"},
+        LabelCase{"119thHighest_1", "NO2_mod", "NO2_mod_1"},
+        LabelCase{"0.98_Perc_1", "NO2_mod", "NO2_mod_1"}));

@@ -568,3 +568,28 @@ TEST_F(TimeSeriesRun, TheBatchRunOfASpecialModeProjectSweepsTheWinds) {
     EXPECT_TRUE(fs::exists(work("NOX_1.dat")));
     EXPECT_FALSE(fs::exists(work("Out.txt")));
 }
+
+WINVESK_PLAIN_STAGE("TimeSeriesRun.ABatchSpecialModeSweepOfNoCaseExitsWithOneAndKeepsTheTables",
+                    StartsTheProgram);
+
+TEST_F(TimeSeriesRun, ABatchSpecialModeSweepOfNoCaseExitsWithOneAndKeepsTheTables) {
+    writeInputs();
+    writeWork("Special.vkp", projectText(inputs()));
+    // Special Mode with no wind speed ticked: the line of the speeds is empty.
+    std::string options = vesk::test::readFile(vesk::test::dataDir() / "Run.opt");
+    ASSERT_EQ(options.rfind(" 1 ", 0), 0u);
+    options.replace(0, 3, " 0 ");
+    const std::string speeds = " 1     2     3     5     8 \r\n";
+    ASSERT_NE(options.find(speeds), std::string::npos);
+    options.replace(options.find(speeds), speeds.size(), "\r\n");
+    writeWork("Run.opt", options);
+    writeWork("veskout.dat", "the last sweep\r\n");
+    writeWork("NOX_1.dat", " 90  30.5 \r\n");
+
+    const ProgramRun r = runWinvesk({work("Special.vkp").string(), "1"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("No wind speed is ticked"), std::string::npos) << r.output;
+    EXPECT_EQ(vesk::test::readFile(work("veskout.dat")), "the last sweep\r\n");
+    EXPECT_EQ(vesk::test::readFile(work("NOX_1.dat")), " 90  30.5 \r\n");
+    EXPECT_FALSE(fs::exists(work("NOX_2.dat")));
+}

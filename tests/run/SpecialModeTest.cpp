@@ -84,7 +84,8 @@ TEST(SpecialMode, directionsWrapPastNorthAndStopBeforeTheEnd) {
         shown.push_back(shownDirection(x));
     }
     EXPECT_EQ(shown, (std::vector<double>{300, 330, 360, 30}));
-    EXPECT_TRUE(specialModeDirections(90, 90, 10).empty());
+    EXPECT_EQ(specialModeDirections(90, 90, 10), std::vector<double>{90}) << "one direction, any step";
+    EXPECT_EQ(specialModeDirections(90, 90, 0), std::vector<double>{90});
     EXPECT_TRUE(specialModeDirections(0, 90, 0).empty());
     EXPECT_TRUE(specialModeDirections(0, 90, -5).empty());
     EXPECT_EQ(specialModeDirections(0, 90, 45), (std::vector<double>{0, 45}));
@@ -163,12 +164,18 @@ TEST_F(SpecialModeRun, caseValuesAreTheModelsOwnNumbers) {
     EXPECT_GT(numberAt(v[1], 43), numberAt(v[1], 29)) << "side 2 is leeward for wind from 90";
 }
 
-TEST_F(SpecialModeRun, equalStartAndEndGiveTheHeaderOnly) {
-    state.WindDirEnd = state.WindDirStart;
+TEST_F(SpecialModeRun, aSweepFromADirectionToItselfComputesThatDirection) {
+    state.WindDirStart = state.WindDirEnd = 90;
     ASSERT_EQ(run(), SpecialModeOutcome::Completed);
-    EXPECT_EQ(lines(file("veskout.dat")).size(), 1u);
-    EXPECT_EQ(file("NOX_1.dat"), "");
-    EXPECT_EQ(file("NO2_2.dat"), "");
+    const auto v = lines(file("veskout.dat"));
+    ASSERT_EQ(v.size(), 1u + 2) << "the header, then direction 90 at both speeds";
+    EXPECT_EQ(numberAt(v[1], 1), 90);
+    EXPECT_EQ(numberAt(v[2], 1), 90);
+    EXPECT_GT(numberAt(v[2], 29), 20) << "computed: NOx above the background";
+    const auto n1 = lines(file("NOX_1.dat"));
+    ASSERT_EQ(n1.size(), 1u);
+    EXPECT_EQ(numberAt(n1[0], 1), 90);
+    EXPECT_EQ(lines(file("NO2_2.dat")).size(), 1u);
 }
 
 TEST_F(SpecialModeRun, withoutNO2TheNO2FilesAreNotWrittenAndNO2StaysMissing) {
@@ -312,43 +319,56 @@ TEST_P(SpecialModeRefusal, badInputIsRefusedWithItsOwnMessageAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, SpecialModeRefusal,
-    ::testing::Values(BadSpecialModeInput{"negative speed", [](State &s) { s.WindSpeeds[2] = -1; },
-                                          "The value of wind speed is not defined or negative"},
-                      BadSpecialModeInput{"zero step", [](State &s) { s.WindDirStep = 0; },
-                                          "The wind direction step must be greater than 0"},
-                      BadSpecialModeInput{"negative step across north",
-                                          [](State &s) {
-                                              s.WindDirStart = 300;
-                                              s.WindDirEnd = 60;
-                                              s.WindDirStep = -30;
-                                          },
-                                          "The wind direction step must be greater than 0"},
-                      BadSpecialModeInput{"undefined direction", [](State &s) { s.WindDirEnd = NAN; },
-                                          "The wind directions of Special Mode are not defined"},
-                      BadSpecialModeInput{
-                          "a step of a billionth of a degree",
-                          [](State &s) {
-                              s.WindDirStart = 0;
-                              s.WindDirEnd = 360;
-                              s.WindDirStep = 1e-9;
-                          },
-                          "The wind directions from 0 to 360 by 0.000000001 are 360000000000 "
-                          "directions; Special Mode computes at most 3600 (a step of 0.1 "
-                          "degree around the circle). Choose a larger step or a smaller range."},
-                      BadSpecialModeInput{"a range of the largest numbers",
-                                          [](State &s) {
-                                              s.WindDirStart = -1e308;
-                                              s.WindDirEnd = 1e308;
-                                              s.WindDirStep = 1;
-                                          },
-                                          ""},
-                      BadSpecialModeInput{"route project", [](State &s) { s.RouteMode = true; },
-                                          "Special Mode cannot be run for a route project.\r\nIt computes "
-                                          "one street: open or create a single-street project for it."},
-                      BadSpecialModeInput{"multi street project", [](State &s) { s.MultiStreetMode = true; },
-                                          "Special Mode cannot be run for a multi-street project.\r\nIt "
-                                          "computes one street: open or create a single-street project for "
-                                          "it."}),
+    ::testing::Values(
+        BadSpecialModeInput{"negative speed", [](State &s) { s.WindSpeeds[2] = -1; },
+                            "The value of wind speed is not defined or negative"},
+        BadSpecialModeInput{"zero step", [](State &s) { s.WindDirStep = 0; },
+                            "The wind direction step must be greater than 0"},
+        BadSpecialModeInput{"negative step across north",
+                            [](State &s) {
+                                s.WindDirStart = 300;
+                                s.WindDirEnd = 60;
+                                s.WindDirStep = -30;
+                            },
+                            "The wind direction step must be greater than 0"},
+        BadSpecialModeInput{"undefined direction", [](State &s) { s.WindDirEnd = NAN; },
+                            "The wind directions of Special Mode are not defined"},
+        BadSpecialModeInput{"a step of a billionth of a degree",
+                            [](State &s) {
+                                s.WindDirStart = 0;
+                                s.WindDirEnd = 360;
+                                s.WindDirStep = 1e-9;
+                            },
+                            "The wind directions from 0 to 360 by 0.000000001 are 360000000000 "
+                            "directions; Special Mode computes at most 3600 (a step of 0.1 "
+                            "degree around the circle). Choose a larger step or a smaller range."},
+        BadSpecialModeInput{"a range of the largest numbers",
+                            [](State &s) {
+                                s.WindDirStart = -1e308;
+                                s.WindDirEnd = 1e308;
+                                s.WindDirStep = 1;
+                            },
+                            ""},
+        BadSpecialModeInput{"no wind speed ticked", [](State &s) { s.WindSpeedCount = 0; },
+                            "No wind speed is ticked: the Special Mode run has no case to "
+                            "compute, and the tables of the last run are kept.\r\nTick at "
+                            "least one wind speed (Edit) and run again."},
+        BadSpecialModeInput{"every case bypassed",
+                            [](State &s) {
+                                s.WindSpeedCount = 1;
+                                s.TrafficTurbulence = false;
+                            },
+                            "Every wind speed ticked is 0 and Traffic Produced Turbulence is "
+                            "Off: the Special Mode run has no case to compute, and the tables "
+                            "of the last run are kept.\r\nTick a wind speed above 0, or untick "
+                            "No Traffic Induced Turbulence (Project > Options), and run again."},
+        BadSpecialModeInput{"route project", [](State &s) { s.RouteMode = true; },
+                            "Special Mode cannot be run for a route project.\r\nIt computes "
+                            "one street: open or create a single-street project for it."},
+        BadSpecialModeInput{"multi street project", [](State &s) { s.MultiStreetMode = true; },
+                            "Special Mode cannot be run for a multi-street project.\r\nIt "
+                            "computes one street: open or create a single-street project for "
+                            "it."}),
     [](const auto &info) {
         std::string name = info.param.what;
         for (char &c : name) {

@@ -1,6 +1,7 @@
 // Statistics files with what the samples do not use: title rows in a file
 // whose first column is a statistic, the street properties of a streets file,
-// and the running 8-hour means of every street over input with a gap.
+// the running 8-hour means of every street over input with a gap, and the
+// n-th highest values of every family.
 
 #include "run/RunFixture.h"
 
@@ -227,6 +228,76 @@ TEST_F(StatisticsFiles, AStatisticNobodyKnowsLeavesItsTableCellsEmptyNotZero) {
     EXPECT_EQ(table.rows[0][1], Cell(30.0));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(table.rows[0][2])) << "no statistic is no 0";
     EXPECT_TRUE(std::holds_alternative<std::monostate>(table.rows[1][2]));
+}
+
+// The n-th highest values and percentiles of every family (hourly, running
+// 8-hour, daily) of the country's list, over the sample year: a single-street
+// statistics file writes each as the results window reads it from
+// StatVarList, and as the streets file of the same street writes it.
+TEST_F(StatisticsFiles, TheNthHighestOfEveryFamilyAreWrittenAsTheWindowAndTheStreetsFileShowThem) {
+    for (const char *input : {"Met2023.txt", "Back2023.txt", "Traffic2023.txt"}) {
+        fs::copy_file(appDir / "Working" / input, work(input));
+    }
+    const std::vector<FileRecord> inputs = {
+        inputFile("Met2023.txt", "year,month,day,hour,u_mast,wind_dir,temperature,globalrad"),
+        inputFile("Back2023.txt", "year,month,day,hour,cNOx_b,cNO2_b,cO3_b,cCO_b,cPM10_b,cPM2.5_b,cBNZ_b"),
+        inputFile(
+            "Traffic2023.txt",
+            "year,month,day,hour,nPCPetrol,nPCDiesel,nVan,nHGV,nBus,speed_light,speed_heavy,coldstart")};
+    const std::vector<std::string> statistics = {"19thHighest",     "176thHighest",   "99.8_Perc",
+                                                 "26thHighestRun8", "93.2_PercRun8",  "36thHighestDaily",
+                                                 "8thHighestDaily", "90.4_PercDaily", "98_PercDaily"};
+    const std::vector<std::string> series = {"NO2_mod", "O3_mod", "PM10_mod", "PM10_b"};
+    const std::vector<std::string> sides = {"_1", "_2", ""};
+    std::string single = "\"Series\"", streets = "\"Street\"";
+    for (const std::string &statistic : statistics) {
+        for (const std::string &side : sides) {
+            single += "," + statistic + side;
+            for (const std::string &row : series) {
+                streets += "," + statistic + row + side;
+            }
+        }
+    }
+    std::string rowList;
+    for (const std::string &row : series) {
+        rowList += (rowList.empty() ? "" : ",") + row;
+    }
+
+    // The single street, run as from the window: every statistic is computed.
+    std::vector<FileRecord> records = inputs;
+    records.push_back(statFile("Stat.txt", single, rowList, "0,0.0000"));
+    ASSERT_NO_FATAL_FAILURE(loadProject("Street.vkp", projectText(records)));
+    state.BatchMode = false;
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+    EXPECT_EQ(said(), "");
+    const auto file = rows("Stat.txt");
+    ASSERT_EQ(file.size(), series.size());
+    const auto window = state.StatVarList; // what the results window reads
+
+    // The same street as the only street of a multi-street project.
+    records = inputs;
+    records.push_back(statFile("Streets.sum", streets, "streets", "0,0.0000"));
+    ASSERT_NO_FATAL_FAILURE(
+        loadStreets({"#TRUE#,\"Test Street\",100,200,\"\",0,0,20,20,100,100,90,0,2,0"}, records));
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+    const auto summary = rows("Streets.sum");
+    ASSERT_EQ(summary.size(), 1u);
+
+    for (std::size_t r = 0; r < series.size(); ++r) {
+        for (const std::string &statistic : statistics) {
+            for (std::size_t side = 0; side < sides.size(); ++side) {
+                const std::string column = statistic + sides[side];
+                SCOPED_TRACE(column + " of " + series[r]);
+                const std::string &cell = file[r].at(column);
+                EXPECT_EQ(cell, summary[0].at(statistic + series[r] + sides[side]));
+                const StatVar *shown = window.find(statistic + series[r]);
+                ASSERT_NE(shown, nullptr);
+                const float value = shown->Value(side == 2 ? 0 : static_cast<int>(side) + 1);
+                EXPECT_GT(value, 0) << "a year has every statistic";
+                EXPECT_NEAR(Val(cell), value, 0.00005 + 1e-6 * value);
+            }
+        }
+    }
 }
 
 } // namespace
