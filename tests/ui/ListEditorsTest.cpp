@@ -271,6 +271,33 @@ TEST(PercentilesEditor, SavingWritesEachFamilySortedAndTheStatisticsFollow) {
     EXPECT_EQ(cell(hourly, 2, frmEditPercentiles::Percentile), "90") << "the grid keeps its own order";
 }
 
+TEST(PercentilesEditor, APercentileGivenTheNthHighestOfAnotherRowIsRefusedBeforeAnythingIsWritten) {
+    Lists l;
+    const std::string installed = l.read("PercDef.lst");
+    frmEditPercentiles e(l.s.state, l.s.ui, nullptr);
+    e.SSTab1->setCurrentIndex(1);
+    RowsTableModel *run8 = e.model(1);
+    ASSERT_EQ(cell(run8, 0, frmEditPercentiles::Percentile), "93.2");
+    e.btnAddRow_Click();
+    const int added = run8->rowCount() - 1;
+    ASSERT_TRUE(setCell(run8, added, frmEditPercentiles::Percentile, "92.88"));
+    ASSERT_EQ(cell(run8, added, frmEditPercentiles::NthHighest), "26") << "26 of 365 days, as for 93.2";
+    l.s.ui.answers = {Answer::Ok, Answer::Ok};
+    EXPECT_FALSE(e.btnSave_Click());
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "The running 8-hour percentiles 93.2 (nth Highest 26) and 92.88 (nth "
+                                       "Highest 26) have the same nth Highest value"));
+    EXPECT_EQ(l.read("PercDef.lst"), installed);
+    EXPECT_FALSE(l.exists("PercDef.bak"));
+    EXPECT_TRUE(e.ListChanged);
+
+    ASSERT_TRUE(setCell(run8, added, frmEditPercentiles::Percentile, "92.6"));
+    ASSERT_EQ(cell(run8, added, frmEditPercentiles::NthHighest), "27");
+    l.s.ui.answers = {Answer::Ok, Answer::Ok}; // the limit values' columns, then the save
+    ASSERT_TRUE(e.btnSave_Click()) << testing::PrintToString(l.s.ui.messages);
+    EXPECT_EQ(l.s.state.NumPercRun8, 2);
+    EXPECT_NE(l.s.state.StatVarList.find("27thHighestRun8NO2_mod"), nullptr);
+}
+
 TEST(PercentilesEditor, AFamilyTakesNoMoreRowsThanTheProgramKeeps) {
     Lists l;
     frmEditPercentiles e(l.s.state, l.s.ui, nullptr);
