@@ -203,17 +203,21 @@ TEST(PollutantsEditor, ARefusedListIsNotWrittenAndYesOnClosingKeepsTheEditorOpen
     EXPECT_EQ(l.read("Pollutants.lst"), installed);
 }
 
-TEST(PollutantsEditor, AListsLoadThatFailsAfterASaveOffersThePreviousVersion) {
+TEST(PollutantsEditor, AListsLoadThatFailsAfterASavePutsTheListBackWithoutAsking) {
     Lists l;
     const std::string installed = l.read("Pollutants.lst");
     frmEditPollutants e(l.s.state, l.s.ui, nullptr);
     e.btnAddRow_Click();
     ASSERT_TRUE(setCell(e.model(), rowNamed(e.model(), "PollutName"), 0, "SO2"));
     l.write("DateNames.lst", "broken\r\n"); // another list the load cannot read
-    l.s.ui.answers = {Answer::Ok, Answer::Yes};
+    l.s.ui.answers = {Answer::Ok};
+    l.s.ui.messages.clear();
     EXPECT_FALSE(e.btnSave_Click());
-    EXPECT_TRUE(anyMessageHas(l.s.ui, "could not be loaded again"));
-    EXPECT_TRUE(anyMessageHas(l.s.ui, "(Pollutants.ls0)"));
+    ASSERT_EQ(l.s.ui.messages.size(), 2u) << "the save question, then one message";
+    const std::string &said = l.s.ui.messages[1];
+    EXPECT_NE(said.find("could not be loaded again"), std::string::npos) << said;
+    EXPECT_NE(said.find("Pollutants.lst was put back as it was before this save."), std::string::npos);
+    EXPECT_NE(said.find("The lists still cannot be loaded: "), std::string::npos) << "DateNames.lst stays";
     EXPECT_EQ(l.read("Pollutants.lst"), installed) << "put back";
     EXPECT_TRUE(e.ListChanged);
     EXPECT_EQ(l.s.state.NPol, 7) << "the program goes on with the lists it had";
@@ -765,6 +769,23 @@ TEST(ScenariosEditor, YearsAreUniqueAndPlausibleAndPlaceholdersAreNeverSaved) {
     EXPECT_EQ(l.s.state.ScenarioYears[1], 2010) << "written in ascending year order";
     EXPECT_EQ(l.s.state.FleetFirstYear, 2010);
     EXPECT_EQ(l.read("Scenarios.lst").substr(0, 33), "\"FleetShare.xls\",2010,2030\r\n2010,");
+}
+
+TEST(ScenariosEditor, ARestoredListThatCannotBeLoadedIsPutBackSoThatTheProgramStillStarts) {
+    Lists l;
+    const std::string listed = l.read("Scenarios.lst");
+    l.write("Scenarios.bak", "\"\",2004\r\n"); // a backup that ends before its first record does
+    frmEditScenarios e(l.s.state, l.s.ui, nullptr);
+    l.s.ui.answers = {Answer::Ok};
+    l.s.ui.messages.clear();
+    e.btnRestore_Click();
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "Scenarios.lst was put back as it was before the restore."));
+    EXPECT_EQ(l.read("Scenarios.lst"), listed);
+    ProjectState started;
+    test::ScriptedInteraction ui;
+    MemorySettings settings;
+    EXPECT_TRUE(InitProgram(started, l.sample.appDir, ui, settings, nullptr))
+        << testing::PrintToString(ui.messages);
 }
 
 TEST(ScenariosEditor, TheLastRowStaysAndAListFileOpensInTheListEditor) {

@@ -324,7 +324,7 @@ void frmEditPollutants::restoreLists() {
         return;
     }
     if (restoreOneList(names, limits)) {
-        reloadLists(nullptr);
+        reloadLists("the restore");
     }
     buildRows();
     m_model->refresh();
