@@ -668,6 +668,25 @@ TEST(MetBackFilesEditor, FilesOfTheFolderAreListedRelativeAndABlankNameBlocksThe
     EXPECT_EQ(e.formatLists().varList.find("cSO2_r"), std::string::npos);
 }
 
+TEST(MetBackFilesEditor, AFileRefusedForANameOfTheLayoutThatNoVariableHasSaysWhereToMendIt) {
+    Lists l;
+    FileFormatLists layout;
+    std::string error;
+    ASSERT_TRUE(readMetBackFormat(l.dir(), &layout, &error)) << error;
+    layout.varList.replace(layout.varList.find("cBNZ_r"), 6, "cSO2_r"); // a pollutant the country lacks
+    l.write("MetBack.fmt", formatFileText(layout, false));
+    frmEditMetBackFiles e(l.s.state, l.s.ui, nullptr);
+    e.chooseDataFile = [&](int, const QString &, const QString &) {
+        return l.s.state.MetBackDir + "MetBack2023.txt";
+    };
+    e.btnAddFile_Click();
+    EXPECT_EQ(e.lstFiles->count(), 1) << "not listed";
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "Item cSO2_r not found\r\n\r\nThe Format List of these files "
+                                       "(MetBack.fmt) names cSO2_r, which is not a variable of the country's "
+                                       "lists: mend it with Format File."))
+        << testing::PrintToString(l.s.ui.messages);
+}
+
 // ---- Standard traffic files
 
 TEST(TrafficFilesEditor, AFileFromElsewhereIsCopiedIntoTheTrafficFolderOnlyWhenTheSaveIsConfirmed) {
