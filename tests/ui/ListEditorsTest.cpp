@@ -221,6 +221,7 @@ TEST(PollutantsEditor, AListsLoadThatFailsAfterASavePutsTheListBackWithoutAsking
     EXPECT_EQ(l.read("Pollutants.lst"), installed) << "put back";
     EXPECT_TRUE(e.ListChanged);
     EXPECT_EQ(l.s.state.NPol, 7) << "the program goes on with the lists it had";
+    EXPECT_EQ(l.s.state.ErrorCode, 0) << "and is not left marked as failed";
 }
 
 // ---- Percentiles
