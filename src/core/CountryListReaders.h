@@ -38,6 +38,11 @@ void buildPercNameList(ReferenceTables &t);
 // StatVarNew.lst, the limit values, VarList, the statistics catalogue,
 // StatVarTypeList, PercNameList, InputVarNew.lst and OutputVarNew.lst.
 void buildVariableCatalogue(ReferenceTables &t, const ListContext &c);
+// The names that InputVarNew.lst (in c.sharedListsDir) gives the columns of
+// hourly input files for these pollutants (in list order, with their long
+// names and emitter flags): InputVarNames from index 1 as a load of the
+// lists builds it. Throws as the list readers do.
+std::vector<std::string> inputVariableNames(const std::vector<Pollutant> &pollutants, const ListContext &c);
 // Reads LimValDef.lst into *out; the percentile definitions and pollutants
 // come from defs. Shows its messages; false (after a message) on failure.
 bool readLimitValues(LimitValueTables *out, const ReferenceTables &defs, const ListContext &c);

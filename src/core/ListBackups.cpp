@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace vesk {
 
@@ -51,6 +52,39 @@ bool copyFileAtomically(const std::string &from, const std::string &to, std::str
         return false;
     }
     return out.commit(error);
+}
+
+bool readListFileBytes(const std::string &dir, const std::string &name, std::string *bytes,
+                       std::string *error) {
+    const std::string path = listFilePath(dir, name);
+    std::string why;
+    if (!isRegularFile(path, &why)) {
+        *error = why;
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in || in.bad()) {
+        *error = "The file " + path + " cannot be read.";
+        return false;
+    }
+    *bytes = std::move(content).str();
+    return true;
+}
+
+bool putBackListFile(const std::string &dir, const std::string &name, const std::optional<std::string> &bytes,
+                     std::string *error) {
+    const std::string path = listFilePath(dir, name);
+    if (bytes) {
+        return writeFileAtomically(path, *bytes, error);
+    }
+    std::error_code ec;
+    if (fs::remove(path, ec); ec) {
+        *error = "The file " + path + " cannot be removed: " + ec.message() + ".";
+        return false;
+    }
+    return true;
 }
 
 bool makeFirstSaveBackup(const std::string &dir, const ListFileNames &names, std::string *error) {

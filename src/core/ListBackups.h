@@ -12,6 +12,7 @@
 // written through a temporary file and a rename, so a failure leaves the
 // file it was to replace whole.
 
+#include <optional>
 #include <string>
 
 namespace vesk {
@@ -46,6 +47,17 @@ RestoreResult restoreFirstSaveBackup(const std::string &dir, const ListFileNames
 // Copies the .ls0 back over the list (after a save whose list could not be
 // loaded). False with *error when there is no .ls0 or the copy failed.
 bool restorePreviousVersion(const std::string &dir, const ListFileNames &names, std::string *error);
+
+// The bytes of the list file name in dir. False with *error when there is
+// no such file or it cannot be read.
+bool readListFileBytes(const std::string &dir, const std::string &name, std::string *bytes,
+                       std::string *error);
+
+// Puts a list back as it was: bytes written through a temporary file, or,
+// without bytes (there was no such list), the list removed. False with
+// *error when that failed.
+bool putBackListFile(const std::string &dir, const std::string &name, const std::optional<std::string> &bytes,
+                     std::string *error);
 
 // Copies a file byte for byte through a temporary file beside the target.
 bool copyFileAtomically(const std::string &from, const std::string &to, std::string *error);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace vesk {
@@ -194,7 +195,13 @@ std::string percentileListProblem(const PercentileFamilies &families) {
                    ", more than the " + std::to_string(kMaxPercentileDefinitions) +
                    " the program keeps of a family.";
         }
-        std::set<std::string> seen;
+        // Each percentile names two statistics of its own, by its percentile
+        // and by its n-th highest value: neither may be another row's.
+        std::map<std::string, const PercentileRow *> percentiles;
+        std::map<int, const PercentileRow *> nthHighest;
+        auto rowText = [](const PercentileRow &r) {
+            return percentileText(r.percentile) + " (nth Highest " + std::to_string(r.nthHighest) + ")";
+        };
         for (const PercentileRow &r : rows) {
             const std::string family = std::string("The ") + words[k] + " percentile ";
             if (!finite(r.percentile) || r.nthHighest < 0) {
@@ -203,8 +210,14 @@ std::string percentileListProblem(const PercentileFamilies &families) {
             if (r.percentile <= 0 || r.percentile >= 100) {
                 return family + formatNumber(r.percentile) + " must lie between 0 and 100.";
             }
-            if (!seen.insert(percentileText(r.percentile)).second) {
-                return family + percentileText(r.percentile) + " is defined twice.";
+            if (const auto [at, added] = percentiles.emplace(percentileText(r.percentile), &r); !added) {
+                return family + percentileText(r.percentile) + " is defined twice: in the rows " +
+                       rowText(*at->second) + " and " + rowText(r) + ".";
+            }
+            if (const auto [at, added] = nthHighest.emplace(r.nthHighest, &r); !added) {
+                return std::string("The ") + words[k] + " percentiles " + rowText(*at->second) + " and " +
+                       rowText(r) + " have the same nth Highest value: each percentile of a family needs " +
+                       "an nth Highest value of its own.";
             }
             if (r.nthHighest > kMaxNthHighestValue) {
                 return family + percentileText(r.percentile) + ": the n-th highest value " +

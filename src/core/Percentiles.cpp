@@ -3,14 +3,22 @@
 // names and the capacities of the top-N lists that the statistics keep. A
 // family holds at most kMaxPercentileDefinitions definitions: a list with
 // more is refused, so that no run writes, and no page shows, more of them.
+//
+// Every definition of a family names a statistic of its own twice over, by
+// its percentile ("93.2_PercRun8") and by its n-th highest value
+// ("26thHighestRun8"), and every definition is a key of PercNameList. A list
+// in which two definitions would share one of these names is refused with
+// both rows, before the catalogue or PercNameList meets the second name.
 
 #include "core/CountryListReaders.h"
 #include "core/KeptSizes.h"
 #include "core/ListReading.h"
 #include "core/Numbers.h"
 #include "core/RecordIO.h"
+#include "core/TextIO.h"
 
 #include <algorithm>
+#include <map>
 
 namespace vesk {
 
@@ -27,7 +35,21 @@ struct Family {
     int &capacity;
     const char *nthSuffix;
     const char *word; // in the messages
+    // The percentile (as the catalogue names it) and the n-th highest value
+    // of each definition so far, with the row's name and line.
+    std::map<std::string, std::pair<std::string, int>> percentiles{};
+    std::map<int, std::pair<std::string, int>> nthHighest{};
 };
+
+std::string rowText(const std::string &name, int line) {
+    return name + " (line " + std::to_string(line) + ")";
+}
+
+[[noreturn]] void refusePair(const RecordReader &r, int line, const std::string &what,
+                             const std::string &howToGoOn) {
+    throw ListLoadError(kErrDuplicateKey,
+                        r.fileName() + ", line " + std::to_string(line) + ": " + what + " " + howToGoOn);
+}
 
 } // namespace
 
@@ -57,9 +79,13 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const s
     t.PercDefNames.assign(1, std::string());
     t.PercDefNthNames.assign(1, std::string());
     t.PercDefTypes.assign(1, 0);
+    // The names of the family definitions so far, letter case ignored as
+    // PercNameList compares its keys.
+    std::map<std::string, std::pair<std::string, int>> names;
 
     while (!r.atEnd()) {
         const std::string name = r.readString();
+        const int line = r.fieldLine();
         const double share = r.readDouble();
         // The share of the values above the percentile: 0.002 for the 99.8th.
         // Outside 0 to 1 no value of a series is that percentile.
@@ -92,6 +118,37 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const s
                                                   " percentile definition more than the " +
                                                   std::to_string(kMaxPercentileDefinitions) +
                                                   " the program keeps of a family.");
+        }
+        if (iequals(name, "All")) {
+            refusePair(r, line, "a percentile definition cannot be named All, the name of all of them.",
+                       "Name the row by its percentile, as 98_Perc is named.");
+        }
+        const auto sameName = names.emplace(toLower(name), std::make_pair(name, line));
+        if (!sameName.second) {
+            const auto &[first, firstLine] = sameName.first->second;
+            refusePair(r, line,
+                       "the percentile definitions " + rowText(first, firstLine) + " and " +
+                           rowText(name, line) + " have the same name.",
+                       "Each definition needs a name of its own: remove one of the two rows.");
+        }
+        const std::string percentile = formatNumber(typedNumber(name));
+        const auto samePercentile = f.percentiles.emplace(percentile, std::make_pair(name, line));
+        if (!samePercentile.second) {
+            const auto &[first, firstLine] = samePercentile.first->second;
+            refusePair(r, line,
+                       std::string("the ") + f.word + " percentiles " + rowText(first, firstLine) + " and " +
+                           rowText(name, line) + " are the same percentile, " + percentile + ".",
+                       "Remove one of the two rows.");
+        }
+        const auto sameNth = f.nthHighest.emplace(nMax, std::make_pair(name, line));
+        if (!sameNth.second) {
+            const auto &[first, firstLine] = sameNth.first->second;
+            refusePair(r, line,
+                       std::string("the ") + f.word + " percentiles " + rowText(first, firstLine) + " and " +
+                           rowText(name, line) + " have the same nth Highest value, " + std::to_string(nMax) +
+                           ".",
+                       "Each percentile of a family needs an nth Highest value of its own: remove one of the "
+                       "two rows or give it another value.");
         }
         f.names.push_back(name);
         f.nthNames.push_back(std::to_string(nMax) + f.nthSuffix);

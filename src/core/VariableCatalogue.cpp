@@ -213,6 +213,21 @@ void readDataFileCatalogue(ReferenceTables &t, const ListContext &c, bool output
 
 } // namespace
 
+std::vector<std::string> inputVariableNames(const std::vector<Pollutant> &pollutants, const ListContext &c) {
+    ReferenceTables t;
+    for (const Pollutant &p : pollutants) {
+        t.PollutantNames.push_back(p.Name);
+        t.PollutantLongNames.push_back(p.LongName);
+        if (t.PollutantList.add(p.Name, p) == nullptr) {
+            throw ListLoadError(kErrDuplicateKey,
+                                std::string(kDuplicateKeyText) + " (pollutant " + p.Name + ")");
+        }
+    }
+    t.NPol = static_cast<int>(pollutants.size()) - 1;
+    readDataFileCatalogue(t, c, false);
+    return {t.InputVarNames.begin() + 1, t.InputVarNames.end()};
+}
+
 void buildVariableCatalogue(ReferenceTables &t, const ListContext &c) {
     readStatisticSeries(t, c);
 

@@ -1,7 +1,10 @@
 #include "project/FormatFiles.h"
 
+#include "core/EmissionLibraryTools.h"
 #include "core/RecordIO.h"
 #include "core/TextIO.h"
+
+#include <algorithm>
 
 namespace vesk {
 
@@ -55,6 +58,43 @@ bool readMetBackFormat(const std::string &listsDir, FileFormatLists *lists, std:
     }
     *lists = FileFormatLists{lines[0], lines[1], lines[2], {}};
     return true;
+}
+
+std::string unnameVariables(std::string_view text, const std::vector<std::string> &before,
+                            const std::vector<std::string> &after, std::vector<std::string> *unnamed) {
+    auto named = [](const std::vector<std::string> &names, const std::string &item) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string &n) { return iequals(n, item); });
+    };
+    unnamed->clear();
+    std::vector<std::string> items = SplitList(text);
+    for (std::string &item : items) {
+        item = trim(item);
+        if (!item.empty() && item.front() != '"' && named(before, item) && !named(after, item)) {
+            unnamed->push_back(item);
+            item = "?";
+        }
+    }
+    if (unnamed->empty()) {
+        return std::string(text);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out += (i == 0 ? "" : ", ") + items[i];
+    }
+    return out;
+}
+
+bool metBackLayoutForPollutants(const std::string &listsDir, const std::vector<std::string> &before,
+                                const std::vector<std::string> &after, FileFormatLists *layout,
+                                std::vector<std::string> *unnamed) {
+    unnamed->clear();
+    std::string error;
+    if (!readMetBackFormat(listsDir, layout, &error)) {
+        return false;
+    }
+    layout->varList = unnameVariables(layout->varList, before, after, unnamed);
+    return !unnamed->empty();
 }
 
 bool readStandardFileList(const std::string &path, std::vector<StandardFile> *files, std::string *error) {

@@ -17,6 +17,7 @@
 #include "project/SafeSave.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk {
@@ -42,6 +43,27 @@ FileFormatLists applyFormatFileLines(FileFormatLists lists, const std::vector<st
 // MetBack.fmt of a lists folder (ending in "/"): its three lists. False with
 // a message when the file cannot be read or holds fewer than three lines.
 bool readMetBackFormat(const std::string &listsDir, FileFormatLists *lists, std::string *error);
+
+// The variable list with every item that names a variable of before but of
+// after no more (letter case ignored; "?" and quoted items stay) made "?",
+// the column a run skips, so that the other columns keep their places: the
+// layout of data files whose pollutant has left the pollutants list.
+// *unnamed gets the items made "?", in list order. The text comes back
+// unchanged when there are none; otherwise its items are trimmed and joined
+// by ", " as the format dialog joins them.
+std::string unnameVariables(std::string_view text, const std::vector<std::string> &before,
+                            const std::vector<std::string> &after, std::vector<std::string> *unnamed);
+
+// MetBack.fmt of a lists folder as a change of the pollutants list leaves
+// it usable: every item of its variable list that the input catalogue before
+// the change names and the one after it does not (a column of a pollutant
+// that left the list) made "?", a column the run skips, so that the files
+// keep their columns (unnameVariables). *unnamed gets those items. False when
+// there is nothing to change: no layout, none of its names gone, or a layout
+// that cannot be read (its editor says why).
+bool metBackLayoutForPollutants(const std::string &listsDir, const std::vector<std::string> &before,
+                                const std::vector<std::string> &after, FileFormatLists *layout,
+                                std::vector<std::string> *unnamed);
 
 struct StandardFile {
     std::string name;     // shown in the choice boxes

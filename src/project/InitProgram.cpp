@@ -2,6 +2,7 @@
 
 #include "core/CountryLists.h"
 #include "core/EmissionLibraryTools.h"
+#include "core/ListBackups.h"
 #include "core/ListReading.h"
 #include "core/Paths.h"
 #include "core/RecordIO.h"
@@ -103,6 +104,30 @@ std::string startFailureText(int number, const std::string &text, const std::str
     return text;
 }
 
+// How to go on when a list of the country's lists folder cannot be read (or
+// is missing): the copies that the list editors keep beside it, "" when
+// there are none (or the file is no list of that folder).
+std::string listCopiesText(const std::string &listsDir, const std::string &fileName, bool missing) {
+    if (listsDir.empty() || !startsWithI(fileName, listsDir)) {
+        return {};
+    }
+    const ListFileNames names = listFileNames(fileNamePart(fileName));
+    std::string copies;
+    for (const auto &[copy, what] : {std::pair{names.previous, "the list before its last save"},
+                                     std::pair{names.backup, "the list before its first save"}}) {
+        if (listFileExists(listsDir, copy)) {
+            copies += (copies.empty() ? " " : ", ") + copy + " (" + what + ")";
+        }
+    }
+    if (copies.empty()) {
+        return {};
+    }
+    return std::string("\r\n\r\n") +
+           (missing ? "Put in its place one of its copies in the same folder:"
+                    : "Mend the list, or put in its place one of its copies in the same folder:") +
+           copies + ".";
+}
+
 } // namespace
 
 bool InitProgram(ProjectState &s, const std::string &programDir, Interaction &ui, Settings &settings,
@@ -170,7 +195,8 @@ bool InitProgram(ProjectState &s, const std::string &programDir, Interaction &ui
         if (!LoadProjectCountryLists(s, ui, &fileName, nullptr, &error)) {
             const int number = static_cast<int>(s.ErrorCode);
             s.ErrorCode = 100;
-            ui.message("Can't start the program\r\n" + startFailureText(number, error, fileName),
+            ui.message("Can't start the program\r\n" + startFailureText(number, error, fileName) +
+                           listCopiesText(s.ListsDir, fileName, number == kErrFileMissing),
                        Icon::Critical);
             return false;
         }

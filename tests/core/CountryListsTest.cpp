@@ -441,6 +441,47 @@ TEST(LoadCountryLists, AHundredDefinitionsOfAFamilyAreReadAndOneMoreIsRefusedWit
     }
 }
 
+TEST(LoadCountryLists, TwoDefinitionsThatWouldShareAStatisticAreRefusedNamingBothRows) {
+    ProgramDir dir;
+    Started s(dir);
+    const std::string head =
+        "Name, Fraction, nMax, Type\r\n\"98_Perc\",0.02,175,0\r\n\"93.2_PercRun8\",0.068,26,1\r\n";
+    const struct {
+        const char *row; // the fourth line
+        const char *says;
+    } refused[] = {
+        // The percentiles editor filled in 26 for 92.88 beside 93.2: both are the 26thHighestRun8.
+        {"\"92.88_PercRun8\",0.0712,26,1",
+         ", line 4: the running 8-hour percentiles 93.2_PercRun8 (line 3) and 92.88_PercRun8 (line 4) have "
+         "the "
+         "same nth Highest value, 26. Each percentile of a family needs an nth Highest value of its own: "
+         "remove one of the two rows or give it another value."},
+        {"\"93.20_PercRun8\",0.068,25,1", ", line 4: the running 8-hour percentiles 93.2_PercRun8 (line 3) "
+                                          "and 93.20_PercRun8 (line 4) are the "
+                                          "same percentile, 93.2. Remove one of the two rows."},
+        {"\"98_perc\",0.02,7,2", ", line 4: the percentile definitions 98_Perc (line 2) and 98_perc (line 4) "
+                                 "have the same name. Each "
+                                 "definition needs a name of its own: remove one of the two rows."},
+        {"\"All\",0.5,4,0", ", line 4: a percentile definition cannot be named All"},
+    };
+    for (const auto &c : refused) {
+        dir.write("Lists/National/DL/PercDef.lst", head + c.row + "\r\n");
+        std::string error;
+        EXPECT_FALSE(LoadProjectCountryLists(s.state, s.ui, nullptr, nullptr, &error)) << c.row;
+        EXPECT_EQ(s.state.ErrorCode, 457);
+        EXPECT_EQ(error.substr(0, error.find(", line")), dir.appDir() + "Lists/National/DL/PercDef.lst");
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    // The same n in another family, or a row of no family, names statistics of its own.
+    dir.write("Lists/National/DL/PercDef.lst",
+              head + "\"93.2_PercDaily\",0.068,26,2\r\n\"Odd\",0.5,26,3\r\n");
+    ASSERT_TRUE(reload(s));
+    EXPECT_EQ(s.state.NumPercRun8, 1);
+    EXPECT_EQ(s.state.NumPercDaily, 1);
+    EXPECT_NE(s.state.StatVarList.find("26thHighestRun8NO2_mod"), nullptr);
+    EXPECT_NE(s.state.StatVarList.find("26thHighestDailyNO2_mod"), nullptr);
+}
+
 TEST(LoadCountryLists, ChangingCountryLoadsItsListsAndMovesTheDefaultMark) {
     ProgramDir dir;
     dir.addUtopia();

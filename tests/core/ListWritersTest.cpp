@@ -473,11 +473,13 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return pollutantsWith([](auto &r) { r[0].longName = "Nitrogen \"oxides\""; }); },
                 "double quote"},
         Refusal{"more pollutants than the program keeps",
-                [] { return pollutantsWith([](auto &r) {
-                         while (r.size() <= static_cast<std::size_t>(kMaxPollutants)) {
-                             r.push_back({"P" + std::to_string(r.size()), "x", "ppb", "ppb", 1, 1});
-                         }
-                     }); },
+                [] {
+                    return pollutantsWith([](auto &r) {
+                        while (r.size() <= static_cast<std::size_t>(kMaxPollutants)) {
+                            r.push_back({"P" + std::to_string(r.size()), "x", "ppb", "ppb", 1, 1});
+                        }
+                    });
+                },
                 "The list holds 51 pollutants, more than the 50 the program keeps."},
         Refusal{"a list without O3", [] { return pollutantsWith([](auto &r) { r.pop_back(); }); },
                 "O3 is missing"},
@@ -491,6 +493,13 @@ INSTANTIATE_TEST_SUITE_P(
                          f[0].push_back({98.0, 175});
                      }); },
                 "defined twice"},
+        Refusal{
+            "two percentiles of a family with one nth Highest value",
+            [] { return percentilesWith([](auto &f) {
+                     f[1] = {{93.2, 26}, {99, 4}, {92.88, 26}};
+                 }); },
+            "The running 8-hour percentiles 93.2 (nth Highest 26) and 92.88 (nth Highest 26) have the same "
+            "nth Highest value: each percentile of a family needs an nth Highest value of its own."},
         Refusal{"more daily percentiles than a family keeps",
                 [] {
                     return percentilesWith([](auto &f) {

@@ -93,6 +93,19 @@ TEST(FormatFiles, MetBackFormatNeedsItsThreeLines) {
 
 // ---- Saving ------------------------------------------------------------------------------------
 
+TEST(FormatFiles, ColumnsOfVariablesGoneBecomeUnnamedInTheirPlaces) {
+    const std::vector<std::string> before = {"year", "cNO2_r", "cPM2.5_r", "cBNZ_r", "qBNZ"};
+    const std::vector<std::string> after = {"year", "cNO2_r"};
+    std::vector<std::string> unnamed;
+    EXPECT_EQ(unnameVariables("year,cNO2_r , CPM2.5_R,\"cBNZ_r\", ?, temp,cBNZ_r", before, after, &unnamed),
+              "year, cNO2_r, ?, \"cBNZ_r\", ?, temp, ?")
+        << "a quoted text, an unnamed column and a name of neither catalogue stay";
+    EXPECT_EQ(unnamed, (std::vector<std::string>{"CPM2.5_R", "cBNZ_r"}));
+    const char *kept = "year,  cNO2_r,temp";
+    EXPECT_EQ(unnameVariables(kept, before, after, &unnamed), kept) << "nothing gone: the text as it stands";
+    EXPECT_TRUE(unnamed.empty());
+}
+
 TEST(SafeSave, AMissingFolderAndAFolderInThePlaceOfTheFileAreToldApartAndNothingIsWritten) {
     TempDir dir;
     const FileSaveResult noFolder = saveFileChecked((dir.path() / "nope" / "x.fmt").string(), "x");

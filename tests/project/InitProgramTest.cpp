@@ -185,9 +185,34 @@ TEST(InitProgram, APercentileFractionOutsideZeroToOneStopsTheStartNamingFileAndL
     Start start;
     EXPECT_FALSE(start.run(dir));
     ASSERT_EQ(start.ui.messages.size(), 1u);
-    EXPECT_EQ(start.ui.messages[0], "Can't start the program\r\n" + dir.appDir() +
-                                        "Lists/National/DL/PercDef.lst, line 3: the fraction 2 of 99.8_Perc lies "
-                                        "outside 0 to 1.");
+    EXPECT_EQ(start.ui.messages[0],
+              "Can't start the program\r\n" + dir.appDir() +
+                  "Lists/National/DL/PercDef.lst, line 3: the fraction 2 of 99.8_Perc lies "
+                  "outside 0 to 1.");
+}
+
+TEST(InitProgram, APercentileListWithTwoRowsOfOneStatisticNamesThemAndTheCopiesThatCanTakeItsPlace) {
+    ProgramDir dir;
+    const std::string lists = dir.lists();
+    fs::copy_file(lists + "PercDef.lst", lists + "PercDef.ls0");
+    dir.write("Lists/National/DL/PercDef.lst",
+              "Name, Fraction, nMax, Type\r\n\"93.2_PercRun8\",0.068,26,1\r\n"
+              "\"92.88_PercRun8\",0.0712,26,1\r\n");
+    Start start;
+    EXPECT_FALSE(start.run(dir));
+    ASSERT_EQ(start.ui.messages.size(), 1u);
+    EXPECT_EQ(
+        start.ui.messages[0],
+        "Can't start the program\r\n" + lists +
+            "PercDef.lst, line 3: the running 8-hour percentiles 93.2_PercRun8 (line 2) and 92.88_PercRun8 "
+            "(line 3) have the same nth Highest value, 26. Each percentile of a family needs an nth Highest "
+            "value of its own: remove one of the two rows or give it another value.\r\n\r\n"
+            "Mend the list, or put in its place one of its copies in the same folder: PercDef.ls0 (the list "
+            "before its last save).");
+
+    fs::copy_file(lists + "PercDef.ls0", lists + "PercDef.lst", fs::copy_options::overwrite_existing);
+    Start again;
+    EXPECT_TRUE(again.run(dir)) << "the copy named takes its place";
 }
 
 TEST(InitProgram, ABatchStartWithoutADefaultCountrySaysWhatIsWrongWithWhichFile) {
@@ -195,10 +220,11 @@ TEST(InitProgram, ABatchStartWithoutADefaultCountrySaysWhatIsWrongWithWhichFile)
         const char *countries;
         const char *says;
     };
-    for (const Case &k : {Case{"Country Code Default\r\n", "lists no country."},
-                          Case{"Country Code Default\r\n\"Demoland\",\"DL\",#FALSE#\r\n",
-                               "marks no country as the default (#TRUE# in its third column), and in batch no "
-                               "window can ask for one."}}) {
+    for (const Case &k :
+         {Case{"Country Code Default\r\n", "lists no country."},
+          Case{"Country Code Default\r\n\"Demoland\",\"DL\",#FALSE#\r\n",
+               "marks no country as the default (#TRUE# in its third column), and in batch no "
+               "window can ask for one."}}) {
         SCOPED_TRACE(k.countries);
         ProgramDir dir;
         dir.write("Countries.ini", k.countries);

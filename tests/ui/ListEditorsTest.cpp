@@ -203,20 +203,25 @@ TEST(PollutantsEditor, ARefusedListIsNotWrittenAndYesOnClosingKeepsTheEditorOpen
     EXPECT_EQ(l.read("Pollutants.lst"), installed);
 }
 
-TEST(PollutantsEditor, AListsLoadThatFailsAfterASaveOffersThePreviousVersion) {
+TEST(PollutantsEditor, AListsLoadThatFailsAfterASavePutsTheListBackWithoutAsking) {
     Lists l;
     const std::string installed = l.read("Pollutants.lst");
     frmEditPollutants e(l.s.state, l.s.ui, nullptr);
     e.btnAddRow_Click();
     ASSERT_TRUE(setCell(e.model(), rowNamed(e.model(), "PollutName"), 0, "SO2"));
     l.write("DateNames.lst", "broken\r\n"); // another list the load cannot read
-    l.s.ui.answers = {Answer::Ok, Answer::Yes};
+    l.s.ui.answers = {Answer::Ok};
+    l.s.ui.messages.clear();
     EXPECT_FALSE(e.btnSave_Click());
-    EXPECT_TRUE(anyMessageHas(l.s.ui, "could not be loaded again"));
-    EXPECT_TRUE(anyMessageHas(l.s.ui, "(Pollutants.ls0)"));
+    ASSERT_EQ(l.s.ui.messages.size(), 2u) << "the save question, then one message";
+    const std::string &said = l.s.ui.messages[1];
+    EXPECT_NE(said.find("could not be loaded again"), std::string::npos) << said;
+    EXPECT_NE(said.find("Pollutants.lst was put back as it was before this save."), std::string::npos);
+    EXPECT_NE(said.find("The lists still cannot be loaded: "), std::string::npos) << "DateNames.lst stays";
     EXPECT_EQ(l.read("Pollutants.lst"), installed) << "put back";
     EXPECT_TRUE(e.ListChanged);
     EXPECT_EQ(l.s.state.NPol, 7) << "the program goes on with the lists it had";
+    EXPECT_EQ(l.s.state.ErrorCode, 0) << "and is not left marked as failed";
 }
 
 // ---- Percentiles
@@ -269,6 +274,33 @@ TEST(PercentilesEditor, SavingWritesEachFamilySortedAndTheStatisticsFollow) {
     EXPECT_EQ(l.s.state.PercNthHourly[1], 876);
     EXPECT_NE(l.s.state.StatVarList.find("876thHighestNO2_mod"), nullptr);
     EXPECT_EQ(cell(hourly, 2, frmEditPercentiles::Percentile), "90") << "the grid keeps its own order";
+}
+
+TEST(PercentilesEditor, APercentileGivenTheNthHighestOfAnotherRowIsRefusedBeforeAnythingIsWritten) {
+    Lists l;
+    const std::string installed = l.read("PercDef.lst");
+    frmEditPercentiles e(l.s.state, l.s.ui, nullptr);
+    e.SSTab1->setCurrentIndex(1);
+    RowsTableModel *run8 = e.model(1);
+    ASSERT_EQ(cell(run8, 0, frmEditPercentiles::Percentile), "93.2");
+    e.btnAddRow_Click();
+    const int added = run8->rowCount() - 1;
+    ASSERT_TRUE(setCell(run8, added, frmEditPercentiles::Percentile, "92.88"));
+    ASSERT_EQ(cell(run8, added, frmEditPercentiles::NthHighest), "26") << "26 of 365 days, as for 93.2";
+    l.s.ui.answers = {Answer::Ok, Answer::Ok};
+    EXPECT_FALSE(e.btnSave_Click());
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "The running 8-hour percentiles 93.2 (nth Highest 26) and 92.88 (nth "
+                                       "Highest 26) have the same nth Highest value"));
+    EXPECT_EQ(l.read("PercDef.lst"), installed);
+    EXPECT_FALSE(l.exists("PercDef.bak"));
+    EXPECT_TRUE(e.ListChanged);
+
+    ASSERT_TRUE(setCell(run8, added, frmEditPercentiles::Percentile, "92.6"));
+    ASSERT_EQ(cell(run8, added, frmEditPercentiles::NthHighest), "27");
+    l.s.ui.answers = {Answer::Ok, Answer::Ok}; // the limit values' columns, then the save
+    ASSERT_TRUE(e.btnSave_Click()) << testing::PrintToString(l.s.ui.messages);
+    EXPECT_EQ(l.s.state.NumPercRun8, 2);
+    EXPECT_NE(l.s.state.StatVarList.find("27thHighestRun8NO2_mod"), nullptr);
 }
 
 TEST(PercentilesEditor, AFamilyTakesNoMoreRowsThanTheProgramKeeps) {
@@ -637,6 +669,25 @@ TEST(MetBackFilesEditor, FilesOfTheFolderAreListedRelativeAndABlankNameBlocksThe
     EXPECT_EQ(e.formatLists().varList.find("cSO2_r"), std::string::npos);
 }
 
+TEST(MetBackFilesEditor, AFileRefusedForANameOfTheLayoutThatNoVariableHasSaysWhereToMendIt) {
+    Lists l;
+    FileFormatLists layout;
+    std::string error;
+    ASSERT_TRUE(readMetBackFormat(l.dir(), &layout, &error)) << error;
+    layout.varList.replace(layout.varList.find("cBNZ_r"), 6, "cSO2_r"); // a pollutant the country lacks
+    l.write("MetBack.fmt", formatFileText(layout, false));
+    frmEditMetBackFiles e(l.s.state, l.s.ui, nullptr);
+    e.chooseDataFile = [&](int, const QString &, const QString &) {
+        return l.s.state.MetBackDir + "MetBack2023.txt";
+    };
+    e.btnAddFile_Click();
+    EXPECT_EQ(e.lstFiles->count(), 1) << "not listed";
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "Item cSO2_r not found\r\n\r\nThe Format List of these files "
+                                       "(MetBack.fmt) names cSO2_r, which is not a variable of the country's "
+                                       "lists: mend it with Format File."))
+        << testing::PrintToString(l.s.ui.messages);
+}
+
 // ---- Standard traffic files
 
 TEST(TrafficFilesEditor, AFileFromElsewhereIsCopiedIntoTheTrafficFolderOnlyWhenTheSaveIsConfirmed) {
@@ -738,6 +789,23 @@ TEST(ScenariosEditor, YearsAreUniqueAndPlausibleAndPlaceholdersAreNeverSaved) {
     EXPECT_EQ(l.s.state.ScenarioYears[1], 2010) << "written in ascending year order";
     EXPECT_EQ(l.s.state.FleetFirstYear, 2010);
     EXPECT_EQ(l.read("Scenarios.lst").substr(0, 33), "\"FleetShare.xls\",2010,2030\r\n2010,");
+}
+
+TEST(ScenariosEditor, ARestoredListThatCannotBeLoadedIsPutBackSoThatTheProgramStillStarts) {
+    Lists l;
+    const std::string listed = l.read("Scenarios.lst");
+    l.write("Scenarios.bak", "\"\",2004\r\n"); // a backup that ends before its first record does
+    frmEditScenarios e(l.s.state, l.s.ui, nullptr);
+    l.s.ui.answers = {Answer::Ok};
+    l.s.ui.messages.clear();
+    e.btnRestore_Click();
+    EXPECT_TRUE(lastMessageHas(l.s.ui, "Scenarios.lst was put back as it was before the restore."));
+    EXPECT_EQ(l.read("Scenarios.lst"), listed);
+    ProjectState started;
+    test::ScriptedInteraction ui;
+    MemorySettings settings;
+    EXPECT_TRUE(InitProgram(started, l.sample.appDir, ui, settings, nullptr))
+        << testing::PrintToString(ui.messages);
 }
 
 TEST(ScenariosEditor, TheLastRowStaysAndAListFileOpensInTheListEditor) {

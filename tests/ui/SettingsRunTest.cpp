@@ -3,10 +3,17 @@
 
 #include "core/CountryLists.h"
 #include "project/Batch.h"
+#include "project/FormatFiles.h"
 #include "project/InitProgram.h"
 #include "project/ProjectReader.h"
 #include "run/BatchRun.h"
 #include "ui/WindowSession.h"
+#include "ui/editors/RowsTableModel.h"
+#include "ui/inputdef/ListTextBox.h"
+#include "ui/inputdef/frmFormatFile.h"
+#include "ui/inputdef/frmNewFileName.h"
+#include "ui/listeditors/frmEditMetBackFiles.h"
+#include "ui/listeditors/frmEditPollutants.h"
 #include "ui/results/frmAnimation.h"
 #include "ui/settings/EditBoxes.h"
 #include "ui/settings/frmConcUnits.h"
@@ -23,8 +30,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <filesystem>
@@ -373,6 +382,91 @@ TEST(CountryBox, AddNewCancelledSelectsTheLoadedCountryAgainAndWritesNothing) {
     EXPECT_EQ(s->cmbCountry->count(), 2);
     EXPECT_EQ(s.state.CurrentCountry, "Demoland");
     EXPECT_EQ(test::readFile(sample.appDir + "Countries.ini"), countries);
+}
+
+TEST(CountryBox, ANewCountryWithoutPM25AndBenzeneListsAStandardMeteorologyFileThroughTheEditor) {
+    Sample sample;
+    Session s(sample, "");
+    s->countryAddingWindows.chooseOption = [] { return NewCountryOption::Defaults; };
+    s.ui.answers = {Answer::Ok};
+    s.ui.inputs = {std::string("Newland"), std::string("NL")};
+    const int addNew = s->cmbCountry->count() - 1;
+    s->cmbCountry->setCurrentIndex(addNew);
+    s->cmbCountry_Click(addNew);
+    ASSERT_EQ(s.state.ListsDir, sample.appDir + "Lists/National/NL/");
+    const std::string lists = s.state.ListsDir;
+    // The country's year of meteorology and background in the default layout's 15 columns.
+    const std::string met = s.state.MetBackDir + "Newland2023.txt";
+    fs::copy_file(sample.appDir + "Data/MetBack/National/DL/MetBack2023.txt", met);
+
+    // Settings > Pollutants: PM2.5 and benzene deleted, saved.
+    auto pollutantsSaved = whenShown<frmEditPollutants>([&](frmEditPollutants &e) {
+        for (const char *name : {"PM2.5", "BNZ"}) {
+            int row = -1;
+            for (int r = 0; r < e.model()->rowCount(); ++r) {
+                row = e.model()->data(e.model()->index(r, 0)).toString() == name ? r : row;
+            }
+            ASSERT_GE(row, 0) << name;
+            e.DataGrid1->setCurrentIndex(e.model()->index(row, 0));
+            e.btnDeleteRow_Click();
+        }
+        s.ui.messages.clear();
+        s.ui.answers = {Answer::Ok, Answer::Ok}; // the layout, then the save
+        EXPECT_TRUE(e.btnSave_Click());
+        e.btnClose_Click();
+    });
+    ASSERT_NO_FATAL_FAILURE(s->action("menPollutants")->trigger());
+    ASSERT_TRUE(*pollutantsSaved);
+    EXPECT_EQ(s.state.NPol, 5);
+    ASSERT_FALSE(s.ui.messages.empty());
+    EXPECT_NE(s.ui.messages[0].find("names cPM2.5_r, cBNZ_r, columns of pollutants that the list no longer "
+                                    "holds"),
+              std::string::npos)
+        << s.ui.messages[0];
+    FileFormatLists layout;
+    std::string error;
+    ASSERT_TRUE(readMetBackFormat(lists, &layout, &error)) << error;
+    EXPECT_EQ(layout.varList, "year, month, day, hour, u_mast, wind_dir, temperature, globalrad, cNOx_r, "
+                              "cNO2_r, cO3_r, cCO_r, cPM10_r, ?, ?")
+        << "the files keep their columns";
+    EXPECT_TRUE(fs::exists(lists + "MetBack.fm0"));
+
+    // Settings > Standard Meteorology and Background Files: the list is empty.
+    auto fileListed = whenShown<frmEditMetBackFiles>([&](frmEditMetBackFiles &e) {
+        ASSERT_EQ(e.lstFiles->count(), 0);
+        EXPECT_TRUE(e.btnFormat->isEnabled()) << "the layout is edited without a file listed";
+        std::string shownLayout;
+        test::onModal<frmFormatFile>([&](frmFormatFile *f) {
+            shownLayout =
+                f->windowTitle().toStdString() + ": " + f->boxVariables->toPlainText().toStdString();
+            test::closeDialog(f);
+        });
+        e.btnFormat_Click();
+        EXPECT_EQ(shownLayout.substr(0, shownLayout.find(':')), "Format File");
+        EXPECT_NE(shownLayout.find("cPM10_r, ?, ?"), std::string::npos) << shownLayout;
+
+        // Add File, the file named in the program's file name dialog.
+        test::onModal<frmNewFileName>([&](frmNewFileName *d) {
+            d->nameBox()->setText(QString::fromStdString(met));
+            d->btnEndNewFileName_Click();
+        });
+        s.ui.messages.clear();
+        e.btnAddFile_Click();
+        ASSERT_EQ(e.lstFiles->count(), 1) << testing::PrintToString(s.ui.messages);
+        EXPECT_EQ(e.lstFiles->item(0)->text(), ".\\Newland2023.txt");
+        e.txtName->setText("Newland 2023");
+        Q_EMIT e.txtName->textEdited(e.txtName->text());
+        s.ui.answers = {Answer::Ok, Answer::No}; // save the list; the layout has not changed
+        EXPECT_TRUE(e.btnSave_Click());
+        e.btnClose_Click();
+    });
+    ASSERT_NO_FATAL_FAILURE(s->action("menMetBackFiles")->trigger());
+    ASSERT_TRUE(*fileListed);
+    std::vector<StandardFile> files;
+    ASSERT_TRUE(readStandardFileList(lists + "MetBack.lst", &files, &error)) << error;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "Newland 2023");
+    EXPECT_EQ(files[0].fileName, ".\\Newland2023.txt");
 }
 
 // ---- Pictures for a look by eye (run on request only, under a display:

@@ -276,8 +276,14 @@ void frmFormatFile::Form_Load() {
         auto *item = new QListWidgetItem(QString::fromStdString(list), lstProjectList);
         item->setToolTip(item->text());
     }
-    setWindowTitle(QStringLiteral("Format File [") + QString::fromStdString(m_input.fileName) +
-                   QLatin1Char(']'));
+    // A layout edited without its data file (that of a country's standard
+    // files while none is listed) has no file to show.
+    const bool withFile = !m_input.fileName.empty();
+    setWindowTitle(withFile ? QStringLiteral("Format File [") + QString::fromStdString(m_input.fileName) +
+                                  QLatin1Char(']')
+                            : QStringLiteral("Format File"));
+    btnViewFile->setEnabled(withFile);
+    btnViewHeader->setEnabled(withFile);
     TrackTyping = false;
     CheckBusy = false;
     Activated = false;

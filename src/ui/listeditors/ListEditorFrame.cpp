@@ -124,6 +124,7 @@ bool ListEditorFrame::confirmSave(const std::string &listWord, const ListFileNam
 }
 
 bool ListEditorFrame::writeList(const ListFileNames &names, const std::string &text) {
+    noteReplaced(names.list);
     std::string error;
     if (!writeListFile(listsDir(), names, text, &error)) {
         saveFailed(error);
@@ -149,6 +150,7 @@ bool ListEditorFrame::saveOneList(const std::string &listWord, const ListFileNam
     std::vector<ListFileNames> written = {names};
     for (const CompanionList &c : companions) {
         std::string error;
+        noteReplaced(c.names.list);
         if (!writeListFile(listsDir(), c.names, c.text, &error)) {
             // The lists written before go back to what they were, so that they still agree.
             saveFailed(error + putBackPreviousVersions(written, "this save"));
@@ -157,7 +159,7 @@ bool ListEditorFrame::saveOneList(const std::string &listWord, const ListFileNam
         written.push_back(c.names);
     }
     // A list whose load failed stays marked changed, so closing asks again.
-    if (!reloadLists(written)) {
+    if (!reloadLists("this save")) {
         return false;
     }
     ListChanged = false;
@@ -194,6 +196,7 @@ bool ListEditorFrame::restoreOneList(const ListFileNames &names,
     std::vector<ListFileNames> written;
     for (const CompanionList &c : companions) {
         std::string error;
+        noteReplaced(c.names.list);
         if (!writeListFile(listsDir(), c.names, c.text, &error)) {
             m_ui.message("Nothing was restored: " + c.names.list + " could not be written." + kCrLf + error +
                              putBackPreviousVersions(written, "the restore"),
@@ -203,6 +206,7 @@ bool ListEditorFrame::restoreOneList(const ListFileNames &names,
         written.push_back(c.names);
     }
     std::string error;
+    noteReplaced(names.list);
     if (restoreFirstSaveBackup(listsDir(), names, &error) != RestoreResult::Restored) {
         m_ui.message("The list could not be restored from " + names.backup + ":" + kCrLf + error +
                          putBackPreviousVersions(written, "the restore"),
@@ -212,50 +216,49 @@ bool ListEditorFrame::restoreOneList(const ListFileNames &names,
     return true;
 }
 
-bool ListEditorFrame::reloadLists(const ListFileNames *names) {
-    return reloadLists(names == nullptr ? std::vector<ListFileNames>() : std::vector<ListFileNames>{*names});
+void ListEditorFrame::noteReplaced(const std::string &list) {
+    for (const ReplacedList &r : m_replaced) {
+        if (iequals(r.list, list)) {
+            return; // its content at the last load is noted already
+        }
+    }
+    ReplacedList r{list, std::nullopt, {}};
+    if (listFileExists(listsDir(), list)) {
+        std::string bytes;
+        if (readListFileBytes(listsDir(), list, &bytes, &r.unreadable)) {
+            r.before = std::move(bytes);
+        }
+    }
+    m_replaced.push_back(std::move(r));
 }
 
-bool ListEditorFrame::reloadLists(const std::vector<ListFileNames> &names) {
+bool ListEditorFrame::reloadLists(const std::string &when) {
     std::string listFile, error;
     if (ReloadCountryListsKeepingProject(m_state, m_ui, &listFile, &error)) {
+        listsLoaded();
         return true;
     }
     m_state.ErrorCode = 0;
-    std::string text = "The lists of the country could not be loaded again:" + std::string(kCrLf) + error;
-    std::vector<ListFileNames> previous;
-    std::string previousNames;
-    for (const ListFileNames &n : names) {
-        if (listFileExists(listsDir(), n.previous)) {
-            previous.push_back(n);
-            previousNames += (previousNames.empty() ? "" : ", ") + n.previous;
+    // The program starts with the lists on disk: those that no longer load
+    // go back to what loaded before.
+    std::string text =
+        "The lists of the country could not be loaded again:" + std::string(kCrLf) + error + kCrLf;
+    std::vector<ReplacedList> replaced;
+    replaced.swap(m_replaced);
+    for (const ReplacedList &r : replaced) {
+        std::string why = r.unreadable;
+        if (why.empty() && putBackListFile(listsDir(), r.list, r.before, &why)) {
+            text += kCrLf + r.list + " was put back as it was before " + when + ".";
+        } else {
+            text += kCrLf + r.list + " could not be put back: " + why;
         }
     }
-    if (previous.empty()) {
-        m_ui.message(text + kCrLf + "The program goes on with the lists loaded before.", Icon::Critical);
-        return false;
-    }
-    text += std::string(kCrLf) + kCrLf +
-            (previous.size() == 1 ? "Do you want to put back the list as it was before this save ("
-                                  : "Do you want to put back the lists as they were before this save (") +
-            previousNames + ")?";
-    if (m_ui.question(text, Buttons::YesNo, Icon::Critical, Answer::Yes) != Answer::Yes) {
-        return false;
-    }
-    for (const ListFileNames &n : previous) {
-        if (!restorePreviousVersion(listsDir(), n, &error)) {
-            m_ui.message(error, Icon::Critical);
-            return false;
-        }
-    }
-    if (!ReloadCountryListsKeepingProject(m_state, m_ui, &listFile, &error)) {
+    if (!replaced.empty() && !ReloadCountryListsKeepingProject(m_state, m_ui, &listFile, &error)) {
         m_state.ErrorCode = 0;
-        m_ui.message("The lists of the country could not be loaded again:" + std::string(kCrLf) + error +
-                         kCrLf + "The program goes on with the lists loaded before.",
-                     Icon::Critical);
-        return false;
+        text += kCrLf + std::string("The lists still cannot be loaded: ") + error;
     }
-    return true;
+    m_ui.message(text + kCrLf + "The program goes on with the lists loaded before.", Icon::Critical);
+    return false;
 }
 
 bool ListEditorFrame::copyIntoFolder(const std::string &sourcePath, const std::string &folder,

@@ -8,8 +8,10 @@
 // A save refuses a list the readers could not load (the check of
 // core/ListWriters.h) before anything is written. After a save or a restore
 // the country's lists are loaded again with the open project's choices kept
-// (ReloadCountryListsKeepingProject); when that load fails the user is told
-// why and offered the list as it was before the save (X.ls0).
+// (ReloadCountryListsKeepingProject); when that load fails, every list
+// written since the lists were last loaded is put back as it was then and
+// the user is told why: no save or restore leaves a list that the program
+// cannot start with.
 //
 // Closing with unsaved changes asks "Changes have been made to the ...";
 // Yes closes only when the save went through, No closes, Cancel stays.
@@ -17,6 +19,7 @@
 #include "core/ListBackups.h"
 
 #include <QDialog>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,10 +101,16 @@ protected:
     // its .bak and .ls0; when one of them or the copy fails, those written
     // are put back from their .ls0 and nothing is restored.
     bool restoreOneList(const ListFileNames &names, const std::vector<CompanionList> &companions = {});
-    // Loads the country's lists again; on failure offers the .ls0 of names
-    // (when given). True when the lists loaded.
-    bool reloadLists(const ListFileNames *names);
-    bool reloadLists(const std::vector<ListFileNames> &names);
+    // Loads the country's lists again. When they cannot be loaded, the lists
+    // written since they were last loaded are put back as they were then
+    // ("... was put back as it was before <when>.") and the program goes on
+    // with the lists loaded before. True when the lists loaded.
+    bool reloadLists(const std::string &when);
+    // Notes the list file's content before it is first written after the
+    // last load of the lists (every write of a list goes through here).
+    void noteReplaced(const std::string &list);
+    // The lists have been loaded from what is on disk: nothing to put back.
+    void listsLoaded() { m_replaced.clear(); }
     // "An error occured when saving the file!" with the reason.
     void saveFailed(const std::string &why);
     // What to do about limit values a restore could not carry to the restored list.
@@ -134,6 +143,15 @@ protected:
     HelpSystem *m_help;
     int m_helpContext;
     bool m_closing = false;
+
+private:
+    // A list written since the lists were last loaded and what it held then.
+    struct ReplacedList {
+        std::string list;
+        std::optional<std::string> before; // nullopt: there was no such file
+        std::string unreadable;            // why before could not be read, "" when it was
+    };
+    std::vector<ReplacedList> m_replaced;
 };
 
 } // namespace vesk::ui

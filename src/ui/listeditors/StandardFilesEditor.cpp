@@ -174,10 +174,10 @@ void StandardFilesEditor::lstFiles_Click() {
     txtHelp->setPlainText(row < 0 ? QString()
                                   : QString::fromStdString(m_files[static_cast<std::size_t>(row)].helpText));
     m_filling = false;
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{btnRemove, btnChangeFile, btnView, btnSpecial, txtName, txtHelp}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{btnRemove, btnChangeFile, btnView, txtName, txtHelp}) {
         w->setEnabled(row >= 0);
     }
+    btnSpecial->setEnabled(row >= 0 || m_kind.specialWithoutEntry);
 }
 
 void StandardFilesEditor::lstFiles_Enter() {

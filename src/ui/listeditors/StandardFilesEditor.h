@@ -62,6 +62,7 @@ public:
         const char *listName; // objectName of the list box
         const char *special;  // caption of the fourth button
         const char *specialName;
+        bool specialWithoutEntry = false; // the fourth button works with no entry selected
     };
 
 protected:

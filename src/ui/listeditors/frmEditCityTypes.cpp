@@ -429,7 +429,7 @@ bool frmEditCityTypes::saveLists() {
     }
     bool saved = false;
     const bool ok = saveCityTypes(&saved) && saveUrbanFiles(&saved);
-    if (saved && !reloadLists(nullptr)) {
+    if (saved && !reloadLists("this save")) {
         return false;
     }
     return ok && !CityTypesChanged && !UrbEmiFilesChanged;
@@ -444,7 +444,7 @@ void frmEditCityTypes::restoreLists() {
     const bool cities = restoreOneList(listFileNames("UrbEmi.lst"));
     const bool files = restoreOneList(listFileNames("UrbEmiFiles.lst"));
     if (cities || files) {
-        reloadLists(nullptr);
+        reloadLists("the restore");
     }
     buildCityTypeGrid();
     CityTypesChanged = false;

@@ -1,5 +1,6 @@
 #include "ui/listeditors/frmEditMetBackFiles.h"
 
+#include "calc/FormatLists.h"
 #include "core/Interaction.h"
 #include "core/Paths.h"
 #include "core/TextIO.h"
@@ -27,7 +28,8 @@ const StandardFilesEditor::Kind kMetBack = {
     1,
     "lstMetBack",
     "&Format File",
-    "btnFormat"};
+    "btnFormat",
+    true}; // the common layout is edited also while no file is listed
 
 bool sameLists(const FileFormatLists &a, const FileFormatLists &b) {
     return iequals(a.varList, b.varList) && iequals(a.formatList, b.formatList) &&
@@ -101,14 +103,30 @@ std::string frmEditMetBackFiles::fileProblem(const std::string &path) const {
     if (trim(m_format.varList).empty()) {
         return {};
     }
-    return hourlyInputFileProblem(m_state, path, m_format);
+    std::string problem = hourlyInputFileProblem(m_state, path, m_format);
+    if (problem.empty()) {
+        return problem;
+    }
+    // A column the layout names by a variable the country's lists no longer
+    // have (a pollutant taken out of the list) fails every file alike.
+    const CheckedList checked =
+        checkVariableList(m_format.varList, knownVariables(m_state, 1, StatOutputType::SingleStreet));
+    if (!checked.unknown.empty()) {
+        std::string names;
+        for (const UnknownName &n : checked.unknown) {
+            names += (names.empty() ? "" : ", ") + n.name;
+        }
+        problem += std::string(kCrLf) + kCrLf + "The Format List of these files (MetBack.fmt) names " +
+                   names +
+                   (checked.unknown.size() == 1 ? ", which is not a variable" : ", which are not variables") +
+                   " of the country's lists: mend it with Format File.";
+    }
+    return problem;
 }
 
 void frmEditMetBackFiles::btnFormat_Click() {
+    // Without a file listed, the layout is edited on its own.
     const int row = current();
-    if (row < 0) {
-        return;
-    }
     if (FormatChanged && m_files.size() > 1 &&
         m_ui.question(
             std::string("Note that the Format List is common for all standard (pre-defined) Meteorology "
@@ -119,7 +137,7 @@ void frmEditMetBackFiles::btnFormat_Click() {
     }
     FormatDialogInput input;
     input.kind = 1;
-    input.fileName = m_files[static_cast<std::size_t>(row)].fileName;
+    input.fileName = row < 0 ? std::string() : m_files[static_cast<std::size_t>(row)].fileName;
     input.lists = m_format;
     input.workDir = m_state.WorkDir;
     input.printFolder = openProjectFolder(m_state);

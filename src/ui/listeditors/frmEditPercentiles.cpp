@@ -357,7 +357,7 @@ void frmEditPercentiles::restoreLists() {
         return;
     }
     if (restoreOneList(names, limits)) {
-        reloadLists(nullptr);
+        reloadLists("the restore");
     }
     m_state.PercIndependent = false;
     Check1->setChecked(false);

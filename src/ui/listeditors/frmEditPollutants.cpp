@@ -1,11 +1,13 @@
 #include "ui/listeditors/frmEditPollutants.h"
 
 #include "calc/UnitFactors.h"
+#include "core/CountryListReaders.h"
 #include "core/Interaction.h"
 #include "core/KeptSizes.h"
 #include "core/RecordIO.h"
 #include "core/RestoredLists.h"
 #include "core/TextIO.h"
+#include "project/FormatFiles.h"
 #include "ui/common/EngineState.h"
 #include "ui/editors/RowsTableModel.h"
 #include "ui/listeditors/CellDelegates.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vesk::ui {
 
@@ -225,11 +228,11 @@ bool frmEditPollutants::saveLists() {
     if (refuseProblem(pollutantListProblem(m_rows)) || !makeBackup(names)) {
         return false;
     }
-    std::vector<CompanionList> limits;
-    if (!convertLimitValues(m_rows, &limits)) {
+    std::vector<CompanionList> companions;
+    if (!convertLimitValues(m_rows, &companions) || !carryMetBackLayout(m_rows, false, &companions)) {
         return false;
     }
-    return saveOneList("Pollutants List", names, std::string(), pollutantListText(m_rows), limits);
+    return saveOneList("Pollutants List", names, std::string(), pollutantListText(m_rows), companions);
 }
 
 bool frmEditPollutants::convertLimitValues(const std::vector<PollutantRow> &rows,
@@ -298,18 +301,50 @@ bool frmEditPollutants::convertLimitValues(const std::vector<PollutantRow> &rows
     return true;
 }
 
-bool frmEditPollutants::convertLimitValuesBack(const ListFileNames &names,
-                                               std::vector<CompanionList> *lists) {
-    if (!listFileExists(listsDir(), names.backup)) {
-        return true; // nothing is restored
+bool frmEditPollutants::carryMetBackLayout(const std::vector<PollutantRow> &rows, bool restoring,
+                                           std::vector<CompanionList> *lists) {
+    // The input catalogue as loaded (its first NInputVars names: those an
+    // emission setup adds stay out), and as the rows will give it.
+    const auto catalogued =
+        std::clamp<std::ptrdiff_t>(m_state.NInputVars, 0, std::ssize(m_state.InputVarNames) - 1);
+    const std::vector<std::string> before(m_state.InputVarNames.begin() + 1,
+                                          m_state.InputVarNames.begin() + 1 + catalogued);
+    std::vector<Pollutant> pollutants;
+    for (const PollutantRow &r : rows) {
+        pollutants.push_back({r.name, r.longName, static_cast<int>(pollutants.size()), r.emitter});
     }
-    std::vector<PollutantRow> restored;
-    std::string error;
-    if (!readPollutantRows(listFilePath(listsDir(), names.backup), &restored, &error)) {
-        backupUnreadable(names, error);
+    std::vector<std::string> after;
+    try {
+        ListContext c;
+        c.sharedListsDir = m_state.SharedListsDir;
+        after = inputVariableNames(pollutants, c);
+    } catch (...) {
+        return true; // the load that follows says what is wrong with the catalogue
+    }
+    FileFormatLists layout;
+    std::vector<std::string> unnamed;
+    if (!metBackLayoutForPollutants(listsDir(), before, after, &layout, &unnamed)) {
+        return true;
+    }
+    std::string names;
+    for (const std::string &name : unnamed) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    const std::string text =
+        "The Format List of the Standard Meteorology and Background Files names " + names +
+        (unnamed.size() == 1 ? ", a column" : ", columns") + " of pollutants that " +
+        (restoring ? "the restored list" : "the list") + " no longer holds. " +
+        (restoring ? "Restored with the list" : "Saved with the list") + ", the Format List leaves " +
+        (unnamed.size() == 1 ? "this column" : "these columns") +
+        " unnamed (\"?\"), so that the files keep their columns and are read without " +
+        (unnamed.size() == 1 ? "it." : "them.") + kCrLf + kCrLf +
+        "A new Format List will be created in the National Lists Folder too." + kCrLf +
+        "The actual Format List will be renamed as: MetBack.fm0";
+    if (m_ui.question(text, Buttons::OkCancel, Icon::Information, Answer::Ok) != Answer::Ok) {
         return false;
     }
-    return convertLimitValues(restored, lists);
+    lists->push_back({listFileNames("MetBack.fmt"), formatFileText(layout, false)});
+    return true;
 }
 
 void frmEditPollutants::restoreLists() {
@@ -317,14 +352,23 @@ void frmEditPollutants::restoreLists() {
                       Icon::Information, Answer::Cancel) != Answer::Ok) {
         return;
     }
-    // The limit values that the saves converted to other units go back with the units.
+    // The limit values that the saves converted to other units go back with
+    // the units, and the layout of the standard files follows the pollutants.
     const ListFileNames names = listFileNames("Pollutants.lst");
-    std::vector<CompanionList> limits;
-    if (!convertLimitValuesBack(names, &limits)) {
-        return;
+    std::vector<CompanionList> companions;
+    if (listFileExists(listsDir(), names.backup)) {
+        std::vector<PollutantRow> restored;
+        std::string error;
+        if (!readPollutantRows(listFilePath(listsDir(), names.backup), &restored, &error)) {
+            backupUnreadable(names, error);
+            return;
+        }
+        if (!convertLimitValues(restored, &companions) || !carryMetBackLayout(restored, true, &companions)) {
+            return;
+        }
     }
-    if (restoreOneList(names, limits)) {
-        reloadLists(nullptr);
+    if (restoreOneList(names, companions)) {
+        reloadLists("the restore");
     }
     buildRows();
     m_model->refresh();

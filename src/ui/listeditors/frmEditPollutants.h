@@ -13,6 +13,12 @@
 // 10,000 microg; otherwise the user is told they will now be read in the new
 // unit. Restore asks the same for the units it brings back from
 // Pollutants.bak, so that 10,000 microg is 10 milig again.
+//
+// The common layout of the standard meteorology and background files
+// (MetBack.fmt) names columns by pollutant. A save (or a restore) that takes
+// a pollutant out of the list saves the layout with it, once the user has
+// agreed, with that pollutant's columns unnamed ("?"): the files keep their
+// columns and can still be listed and read.
 
 #include "core/ListWriters.h"
 #include "ui/listeditors/ListEditorFrame.h"
@@ -55,9 +61,11 @@ private:
     // default output unit rows change converted, when the user wants that (in
     // *lists); false when the user cancelled.
     bool convertLimitValues(const std::vector<PollutantRow> &rows, std::vector<CompanionList> *lists);
-    // The same for the rows that a restore from names' backup brings back;
-    // false also (after a message) when the backup cannot be read.
-    bool convertLimitValuesBack(const ListFileNames &names, std::vector<CompanionList> *lists);
+    // MetBack.fmt with the columns of the pollutants that rows no longer
+    // hold unnamed (in *lists), after the user's OK; false when the user
+    // cancelled.
+    bool carryMetBackLayout(const std::vector<PollutantRow> &rows, bool restoring,
+                            std::vector<CompanionList> *lists);
     bool isProtectedRow(int row) const;
     int selectedRow() const;
     void selectRow(int row);

@@ -412,7 +412,7 @@ void frmEditScenarios::restoreLists() {
         return;
     }
     if (restoreOneList(listFileNames("Scenarios.lst"))) {
-        reloadLists(nullptr);
+        reloadLists("the restore");
     }
     buildScenarioGrid();
     ListChanged = false;
