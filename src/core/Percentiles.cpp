@@ -11,6 +11,7 @@
 #include "core/RecordIO.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace vesk {
 
@@ -36,7 +37,7 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c) {
 }
 
 void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const std::string &path) {
-    RecordReader r = openListFile(path, c.listFileName);
+    RecordReader r = openResultsList(path, c.listFileName);
     r.readHeaderLine();
     Family families[] = {
         {t.PercNamesHourly, t.NthHighestNamesHourly, t.PercFracHourly, t.PercNthHourly, t.NumPercHourly,
@@ -59,7 +60,7 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const s
     t.PercDefTypes.assign(1, 0);
 
     while (!r.atEnd()) {
-        const std::string name = r.readString();
+        const std::string name = readName(r, "the percentile name", kMaxNameText);
         const double share = r.readDouble();
         // The share of the values above the percentile: 0.002 for the 99.8th.
         // Outside 0 to 1 no value of a series is that percentile.
@@ -78,7 +79,9 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const s
                                                   std::to_string(kMaxNthHighest) + " (the hours of a year).");
         }
         const int nMax = static_cast<int>(n);
-        const int type = static_cast<int>(r.readLong());
+        // A type of no family, however large, stays one (never wraps into 0 to 2).
+        const long typeRead = r.readLong();
+        const int type = typeRead >= INT_MIN && typeRead <= INT_MAX ? static_cast<int>(typeRead) : -1;
         t.PercDefNames.push_back(name);
         t.PercDefNthNames.push_back(std::to_string(nMax) + "thHighest");
         t.PercDefTypes.push_back(type);
