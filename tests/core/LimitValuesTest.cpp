@@ -280,8 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   "11: the limit value 3.4028236e+38 " BEYOND},
                     LimitListCase{"OneE300", withAverage("1e300"), "11: the limit value 1e+300 " BEYOND},
                     LimitListCase{"MinusOneE39", withAverage("-1e39"), "11: the limit value -1e+39 " BEYOND},
-                    LimitListCase{"BelowHalfTheSmallestDenormal", withAverage("7e-46"),
-                                  "11: the limit value 7e-46 " BEYOND},
+                    // Halfway to the neighbour beyond: rounds to 0, and to infinity.
+                    LimitListCase{"HalfTheSmallestDenormal", withAverage("7.006492321624085e-46"),
+                                  "11: the limit value 7.006492321624085e-46 " BEYOND},
+                    LimitListCase{"HalfAStepPastTheLargestSingle", withAverage("3.4028235677973366e+38"),
+                                  "11: the limit value 3.4028235677973366e+38 " BEYOND},
                     // A column the definitions do not have is read and dropped: it is still refused.
                     LimitListCase{
                         "InAColumnThatIsDropped",
@@ -312,6 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
             "ATitleWithALineBreak", limitFile(kStandardLine, {{"NO2", {row("EU\r\nlimit", 1)}}}),
             "11: a text in double quotes holds a line break, or its closing quote is missing; every "
             "text of the list ends on the line it begins on."},
+        LimitListCase{"ATitleWithACarriageReturn", limitFile(kStandardLine, {{"NO2", {row("EU\rlimit", 1)}}}),
+                      "11: a text in double quotes holds a line break"},
         LimitListCase{"AHeadingWithALineFeed",
                       [] {
                           std::string text = limitFile(kStandardLine, {{"NO2", {row("a", 1)}}});
