@@ -30,15 +30,15 @@ void readPollutants(ReferenceTables &t, const ListContext &c) {
 }
 
 void readPollutants(ReferenceTables &t, const ListContext &c, const std::string &path) {
-    RecordReader r = openListFile(path, c.listFileName);
+    RecordReader r = openResultsList(path, c.listFileName);
     r.readHeaderLine();
     t.PollutantListFile = r.fileName();
     int i = 0;
     while (!r.atEnd()) {
-        const std::string name = r.readString();
-        const std::string longName = r.readString();
-        const std::string defOut = r.readString();
-        const std::string stdIn = r.readString();
+        const std::string name = readName(r, "the pollutant name", kMaxNameText);
+        const std::string longName = readName(r, "the long name", kMaxDescriptionText);
+        const std::string defOut = readName(r, "the default output unit", kMaxNameText);
+        const std::string stdIn = readName(r, "the default input unit", kMaxNameText);
         const bool emitter = r.readBool();
         const double toPpb = r.readDouble();
         // A negative factor converts nothing: NO2 and O3 converted by it
@@ -79,7 +79,7 @@ void readPollutants(ReferenceTables &t, const ListContext &c, const std::string 
 }
 
 void readScenarios(ReferenceTables &t, ModelEnvironment &env, const ListContext &c) {
-    RecordReader r = openListFile(c.listsDir + "Scenarios.lst", c.listFileName);
+    RecordReader r = openResultsList(c.listsDir + "Scenarios.lst", c.listFileName);
     t.FleetDatabase = r.readString();
     t.FleetFirstYear = readInt(r);
     t.FleetLastYear = readInt(r);
@@ -136,7 +136,7 @@ void clampCurrentYear(ReferenceTables &t, int &currentYear) {
 
 void readUrbanEmission(ReferenceTables &t, const ListContext &c) {
     {
-        RecordReader r = openListFile(c.listsDir + "UrbEmi.lst", c.listFileName);
+        RecordReader r = openResultsList(c.listsDir + "UrbEmi.lst", c.listFileName);
         r.readHeaderLine();
         t.NoUrbEmiData = false;
         t.CitySizeNames.assign(1, std::string());
@@ -144,8 +144,8 @@ void readUrbanEmission(ReferenceTables &t, const ListContext &c) {
         t.CityBuildingHeight.assign(1, 0.0f);
         while (!r.atEnd()) {
             std::string size = r.readString();
-            const float radius = static_cast<float>(r.readDouble());
-            const float height = static_cast<float>(r.readDouble());
+            const float radius = readSingle(r, "the radius");
+            const float height = readSingle(r, "the building height");
             if (c.decimalSeparator == ",") {
                 size = replaceAllNoCase(size, ",", ".");
             }
@@ -162,7 +162,7 @@ void readUrbanEmission(ReferenceTables &t, const ListContext &c) {
     if (t.NoUrbEmiData) {
         return;
     }
-    RecordReader r = openListFile(c.listsDir + "UrbEmiFiles.lst", c.listFileName);
+    RecordReader r = openResultsList(c.listsDir + "UrbEmiFiles.lst", c.listFileName);
     r.readHeaderLine();
     while (!r.atEnd()) {
         const std::string name = r.readString();
@@ -184,7 +184,7 @@ void readUrbanEmission(ReferenceTables &t, const ListContext &c) {
 }
 
 void readDateNames(ReferenceTables &t, ModelEnvironment &env, const ListContext &c) {
-    RecordReader r = openListFile(c.listsDir + "DateNames.lst", c.listFileName);
+    RecordReader r = openResultsList(c.listsDir + "DateNames.lst", c.listFileName);
     r.readHeaderLine();
     for (int d = 1; d <= 7; ++d) {
         t.DayNames[static_cast<std::size_t>(d - 1)] = r.readString();

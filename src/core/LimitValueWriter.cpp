@@ -111,6 +111,9 @@ std::string limitValueListProblem(const std::vector<LimitValueBlock> &blocks,
         if (std::string p = quotedTextProblem("The pollutant", b.name); !p.empty()) {
             return p;
         }
+        if (std::string p = nameLengthProblem("The pollutant", b.name, kMaxNameText); !p.empty()) {
+            return p;
+        }
         if (!names.insert(toLower(b.name)).second) {
             return "The pollutant " + b.name + " is in the Limit Values List twice.";
         }
@@ -129,6 +132,10 @@ std::string limitValueListProblem(const std::vector<LimitValueBlock> &blocks,
             if (std::string p = quotedTextProblem(where + ": the title", row.title); !p.empty()) {
                 return p;
             }
+            if (std::string p = nameLengthProblem(where + ": the title", row.title, kMaxFieldText);
+                !p.empty()) {
+                return p;
+            }
             if (row.hourly.size() != static_cast<std::size_t>(n[0]) ||
                 row.run8.size() != static_cast<std::size_t>(n[1]) ||
                 row.daily.size() != static_cast<std::size_t>(n[2])) {
@@ -138,6 +145,11 @@ std::string limitValueListProblem(const std::vector<LimitValueBlock> &blocks,
                 for (double v : *values) {
                     if (!std::isfinite(v)) {
                         return where + ": a value is not a number.";
+                    }
+                    // Missing values (-99 and below) are written as -99.
+                    if (!isMissing(v) && !fitsSingle(v)) {
+                        return where + ": the value " + formatNumber(v) + " lies beyond " + kSingleRangeText +
+                               ".";
                     }
                 }
             }

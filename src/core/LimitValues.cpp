@@ -22,6 +22,7 @@ namespace vesk {
 namespace {
 
 constexpr float kMissingValue = -99.0f;
+constexpr const char *kLimitValue = "the limit value";
 
 float percentileNumber(const std::string &text) {
     return static_cast<float>(typedNumber(text));
@@ -99,7 +100,8 @@ void showMismatches(Interaction *ui, const ColumnFamily (&families)[3]) {
 // Reads count values into column[1..definitions][row] (the rest dropped).
 void readPercentileValues(RecordReader &r, FloatTable &column, std::size_t row, int count, int definitions) {
     for (int k = 1; k <= count; ++k) {
-        const float v = static_cast<float>(r.readDouble());
+        // Read and dropped or not, the list holds no number a single cannot keep.
+        const float v = readSingle(r, kLimitValue);
         if (k <= definitions) {
             column[static_cast<std::size_t>(k)][row] = v;
         }
@@ -115,11 +117,11 @@ void growRows(std::vector<float> &v, std::size_t rows) {
 } // namespace
 
 std::array<std::vector<double>, 3> readLimitValueColumns(const std::string &path) {
-    RecordReader r = openListFile(path, nullptr);
+    RecordReader r = openResultsList(path, nullptr);
     // The headings and column names of the three families, then the number of pollutants.
     constexpr int kHeadingFields = 16;
     for (int i = 0; i < kHeadingFields; ++i) {
-        r.readString();
+        readName(r, "the heading or column name", kMaxNameText);
     }
     r.readLong();
     const std::vector<std::string> fields = ReadListLine(r.readHeaderLine(), ",");
@@ -147,7 +149,9 @@ bool readLimitValues(LimitValueTables *out, const ReferenceTables &defs, const L
 void readLimitValueFile(LimitValueTables *out, const ReferenceTables &defs, const ListContext &c,
                         const std::string &path) {
     LimitValueTables &lv = *out;
-    RecordReader r = openListFile(path, c.listFileName);
+    RecordReader r = openResultsList(path, c.listFileName);
+    // Each heading and column name heads every results column of its kind.
+    auto heading = [&r] { return readName(r, "the heading or column name", kMaxNameText); };
     auto names = [](std::vector<std::string> &target, const std::string &base, int count,
                     const std::vector<std::string> &source) {
         target.assign(1, base);
@@ -170,22 +174,22 @@ void readLimitValueFile(LimitValueTables *out, const ReferenceTables &defs, cons
         return texts;
     };
 
-    lv.LimValHeadHourly = r.readString();
-    lv.LimValColAvHourly = r.readString();
-    lv.LimValColMaxHourly = r.readString();
-    names(lv.LimValColNthHourly, r.readString(), defs.NumPercHourly, nthTexts(defs.PercNthHourly));
-    names(lv.LimValColPercHourly, r.readString(), defs.NumPercHourly, percTexts(defs.PercNamesHourly));
-    lv.LimValColDCHourly = r.readString();
-    lv.LimValHeadRun8 = r.readString();
-    lv.LimValColMaxRun8 = r.readString();
-    names(lv.LimValColNthRun8, r.readString(), defs.NumPercRun8, nthTexts(defs.PercNthRun8));
-    names(lv.LimValColPercRun8, r.readString(), defs.NumPercRun8, percTexts(defs.PercNamesRun8));
-    lv.LimValColDCRun8 = r.readString();
-    lv.LimValHeadDaily = r.readString();
-    lv.LimValColMaxDaily = r.readString();
-    names(lv.LimValColNthDaily, r.readString(), defs.NumPercDaily, nthTexts(defs.PercNthDaily));
-    names(lv.LimValColPercDaily, r.readString(), defs.NumPercDaily, percTexts(defs.PercNamesDaily));
-    lv.LimValColDCDaily = r.readString();
+    lv.LimValHeadHourly = heading();
+    lv.LimValColAvHourly = heading();
+    lv.LimValColMaxHourly = heading();
+    names(lv.LimValColNthHourly, heading(), defs.NumPercHourly, nthTexts(defs.PercNthHourly));
+    names(lv.LimValColPercHourly, heading(), defs.NumPercHourly, percTexts(defs.PercNamesHourly));
+    lv.LimValColDCHourly = heading();
+    lv.LimValHeadRun8 = heading();
+    lv.LimValColMaxRun8 = heading();
+    names(lv.LimValColNthRun8, heading(), defs.NumPercRun8, nthTexts(defs.PercNthRun8));
+    names(lv.LimValColPercRun8, heading(), defs.NumPercRun8, percTexts(defs.PercNamesRun8));
+    lv.LimValColDCRun8 = heading();
+    lv.LimValHeadDaily = heading();
+    lv.LimValColMaxDaily = heading();
+    names(lv.LimValColNthDaily, heading(), defs.NumPercDaily, nthTexts(defs.PercNthDaily));
+    names(lv.LimValColPercDaily, heading(), defs.NumPercDaily, percTexts(defs.PercNamesDaily));
+    lv.LimValColDCDaily = heading();
 
     const long pollutantCount = r.readLong();
     if (pollutantCount < 0) {
@@ -226,7 +230,7 @@ void readLimitValueFile(LimitValueTables *out, const ReferenceTables &defs, cons
 
     for (int p = 1; p <= lv.LimValPollutantCount; ++p) {
         r.readHeaderLine();
-        const std::string name = r.readString();
+        const std::string name = readName(r, "the pollutant name", kMaxNameText);
         const long rowCount = std::max(0L, r.readLong());
         if (rowCount > kMaxLimitValueRows) {
             throw ListLoadError(
@@ -281,16 +285,16 @@ void readLimitValueFile(LimitValueTables *out, const ReferenceTables &defs, cons
                 }
             }
             lv.LimValTitles[pi][ri] = r.readString();
-            lv.LimValAvHourly[pi][ri] = static_cast<float>(r.readDouble());
-            lv.LimValMaxHourly[pi][ri] = static_cast<float>(r.readDouble());
+            lv.LimValAvHourly[pi][ri] = readSingle(r, kLimitValue);
+            lv.LimValMaxHourly[pi][ri] = readSingle(r, kLimitValue);
             readPercentileValues(r, lv.LimValPercHourly[pi], ri, nH, defs.NumPercHourly);
-            lv.LimValDCHourly[pi][ri] = static_cast<float>(r.readDouble());
-            lv.LimValMaxRun8[pi][ri] = static_cast<float>(r.readDouble());
+            lv.LimValDCHourly[pi][ri] = readSingle(r, kLimitValue);
+            lv.LimValMaxRun8[pi][ri] = readSingle(r, kLimitValue);
             readPercentileValues(r, lv.LimValPercRun8[pi], ri, nR, defs.NumPercRun8);
-            lv.LimValDCRun8[pi][ri] = static_cast<float>(r.readDouble());
-            lv.LimValMaxDaily[pi][ri] = static_cast<float>(r.readDouble());
+            lv.LimValDCRun8[pi][ri] = readSingle(r, kLimitValue);
+            lv.LimValMaxDaily[pi][ri] = readSingle(r, kLimitValue);
             readPercentileValues(r, lv.LimValPercDaily[pi], ri, nD, defs.NumPercDaily);
-            lv.LimValDCDaily[pi][ri] = static_cast<float>(r.readDouble());
+            lv.LimValDCDaily[pi][ri] = readSingle(r, kLimitValue);
         }
     }
 

@@ -1,6 +1,8 @@
 #include "core/ListReading.h"
 
 #include "core/KeyedList.h"
+#include "core/ListWriters.h"
+#include "core/Numbers.h"
 #include "core/Paths.h"
 
 #include <filesystem>
@@ -33,11 +35,38 @@ RecordReader openListFile(const std::string &path, std::string *listFileName) {
     return reader;
 }
 
+RecordReader openResultsList(const std::string &path, std::string *listFileName) {
+    RecordReader reader = openListFile(path, listFileName);
+    reader.keepTextsOnOneLine();
+    return reader;
+}
+
+std::string readName(RecordReader &r, const char *what, std::size_t most) {
+    std::string text = r.readString();
+    if (std::string problem = nameLengthProblem(what, text, most); !problem.empty()) {
+        throw ListLoadError(kErrOverflow,
+                            r.fileName() + ", line " + std::to_string(r.fieldLine()) + ": " + problem);
+    }
+    return text;
+}
+
+float readSingle(RecordReader &r, const char *what) {
+    const double v = r.readDouble();
+    if (!fitsSingle(v)) {
+        throw ListLoadError(kErrOverflow, r.fileName() + ", line " + std::to_string(r.fieldLine()) + ": " +
+                                              what + " " + formatNumber(v) + " lies beyond " +
+                                              kSingleRangeText + ".");
+    }
+    return static_cast<float>(v);
+}
+
 ListFailure currentListFailure() {
     try {
         throw;
     } catch (const EndOfFileError &e) {
         return {kErrEndOfFile, e.what()};
+    } catch (const TextLineBreakError &e) {
+        return {kErrOther, e.what()};
     } catch (const RecordError &e) {
         return {kErrTypeMismatch, std::string("Type mismatch: ") + e.what()};
     } catch (const MissingFileError &e) {

@@ -51,6 +51,25 @@ private:
 // cannot be read.
 RecordReader openListFile(const std::string &path, std::string *listFileName);
 
+// The same for a list whose texts go into the results of a run (the
+// country's lists and the variable catalogue): a text in double quotes that
+// holds a line break is refused as it is read (RecordReader::keepTextsOnOneLine).
+RecordReader openResultsList(const std::string &path, std::string *listFileName);
+
+// Reads a text that becomes part of the names of statistics, variables or
+// results columns (a pollutant, a percentile definition, a unit, a heading
+// or column name of the limit values) or describes one (a long name, a
+// description): what (for the message, "the pollutant name") holds at most
+// most characters (kMaxNameText, kMaxDescriptionText). Throws ListLoadError
+// kErrOverflow naming the file and the line otherwise.
+std::string readName(RecordReader &r, const char *what, std::size_t most);
+
+// Reads a number the program keeps in single precision: what (for the
+// message, "the limit value") must round to a finite single, and to one
+// other than 0 unless it is 0. Throws ListLoadError kErrOverflow naming the
+// file and the line otherwise.
+float readSingle(RecordReader &r, const char *what);
+
 struct ListFailure {
     int number = kErrOther;
     std::string text; // the failure's own text

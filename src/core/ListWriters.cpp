@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace vesk {
 
@@ -49,6 +50,18 @@ std::string quotedTextProblem(const std::string &what, const std::string &text) 
         }
     }
     return {};
+}
+
+std::string nameLengthProblem(const std::string &what, const std::string &text, std::size_t most) {
+    if (text.size() <= most) {
+        return {};
+    }
+    const std::size_t characters = utf8CodePoints(text).size();
+    if (characters <= most) {
+        return {};
+    }
+    return what + " " + quotedText(visibleExcerpt(text, 20)) + " holds " + std::to_string(characters) +
+           " characters, more than the " + std::to_string(most) + " the program keeps of it.";
 }
 
 ColumnLine &ColumnLine::text(const std::string &s) {
@@ -111,6 +124,13 @@ std::string pollutantListProblem(const std::vector<PollutantRow> &rows) {
         for (const auto &[what, text] : {std::pair<const char *, const std::string &>{"The name", r.name},
                                          {"The long name", r.longName}}) {
             if (std::string p = quotedTextProblem(rowText(i) + ": " + what, text); !p.empty()) {
+                return p;
+            }
+        }
+        for (const auto &[what, text, most] :
+             {std::tuple<const char *, const std::string &, std::size_t>{"The name", r.name, kMaxNameText},
+              {"The long name", r.longName, kMaxDescriptionText}}) {
+            if (std::string p = nameLengthProblem(rowText(i) + ": " + what, text, most); !p.empty()) {
                 return p;
             }
         }
@@ -314,6 +334,11 @@ std::string cityTypeListProblem(const std::vector<CityTypeRow> &rows) {
             return rowText(i) + ": the city type has no population text.";
         }
         if (std::string p = quotedTextProblem(rowText(i) + ": the population text", r.population);
+            !p.empty()) {
+            return p;
+        }
+        if (std::string p =
+                nameLengthProblem(rowText(i) + ": the population text", r.population, kMaxFieldText);
             !p.empty()) {
             return p;
         }

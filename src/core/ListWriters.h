@@ -220,6 +220,9 @@ std::string scenarioListText(const ScenarioList &list);
 
 // "" when text can stand in a quoted field; else why not ("... holds a double quote").
 std::string quotedTextProblem(const std::string &what, const std::string &text);
+// "" when text holds at most most characters (kMaxNameText, ...); else why
+// not: what, the text's first characters and how many it holds.
+std::string nameLengthProblem(const std::string &what, const std::string &text, std::size_t most);
 
 // A record whose values start at fixed columns (counted from 1, in
 // characters): at(column) fills blanks up to the column, or one blank when

@@ -2,6 +2,7 @@
 
 #include "core/TextIO.h"
 
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -98,6 +99,15 @@ std::optional<double> parseNumber(std::string_view text) {
         return std::nullopt;
     }
     return v;
+}
+
+bool fitsSingle(double v) {
+    // Half a step of the largest single above it rounds to infinity (its
+    // last bit is odd), half the smallest denormal down to 0 (to even).
+    constexpr double kRoundsToInfinity = static_cast<double>(FLT_MAX) + 0x1p103;
+    constexpr double kRoundsToZero = 0x1p-150;
+    const double size = std::fabs(v);
+    return v == 0 || (size > kRoundsToZero && size < kRoundsToInfinity);
 }
 
 long roundHalfEven(double v) {

@@ -28,6 +28,15 @@ double typedNumber(std::string_view text);
 // accepted as the decimal mark. nullopt otherwise (also for an empty text).
 std::optional<double> parseNumber(std::string_view text);
 
+// Whether a single-precision number keeps v: it rounds to a finite single,
+// and to one other than 0 unless it is 0 (NaN: no). 3.4028235e+38, the
+// largest single as written, is kept; 3.4028236e+38 and 1e-46 are not.
+bool fitsSingle(double v);
+// What fitsSingle takes, for the messages that refuse the rest.
+inline constexpr const char *kSingleRangeText =
+    "the numbers the program keeps it in: single precision, from 1.4e-45 to 3.4028235e+38 either side "
+    "of 0, or 0";
+
 // Converts to an integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4,
 // -2.5 -> -2). Values beyond the long range are clamped.
 long roundHalfEven(double v);

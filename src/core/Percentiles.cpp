@@ -18,6 +18,7 @@
 #include "core/TextIO.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
 namespace vesk {
@@ -58,7 +59,7 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c) {
 }
 
 void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const std::string &path) {
-    RecordReader r = openListFile(path, c.listFileName);
+    RecordReader r = openResultsList(path, c.listFileName);
     r.readHeaderLine();
     Family families[] = {
         {t.PercNamesHourly, t.NthHighestNamesHourly, t.PercFracHourly, t.PercNthHourly, t.NumPercHourly,
@@ -84,7 +85,7 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const s
     std::map<std::string, std::pair<std::string, int>> names;
 
     while (!r.atEnd()) {
-        const std::string name = r.readString();
+        const std::string name = readName(r, "the percentile name", kMaxNameText);
         const int line = r.fieldLine();
         const double share = r.readDouble();
         // The share of the values above the percentile: 0.002 for the 99.8th.
@@ -104,7 +105,9 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const s
                                                   std::to_string(kMaxNthHighest) + " (the hours of a year).");
         }
         const int nMax = static_cast<int>(n);
-        const int type = static_cast<int>(r.readLong());
+        // A type of no family, however large, stays one (never wraps into 0 to 2).
+        const long typeRead = r.readLong();
+        const int type = typeRead >= INT_MIN && typeRead <= INT_MAX ? static_cast<int>(typeRead) : -1;
         t.PercDefNames.push_back(name);
         t.PercDefNthNames.push_back(std::to_string(nMax) + "thHighest");
         t.PercDefTypes.push_back(type);

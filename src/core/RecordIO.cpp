@@ -170,6 +170,9 @@ std::string RecordReader::readField(bool numeric, Kind *kind) {
         const size_t close = m_text.find(first, m_pos + 1);
         const size_t end = close == std::string::npos ? m_text.size() : close;
         checkFieldLength(end - m_pos - 1, m_fieldLine);
+        if (m_textsOnOneLine) {
+            checkOneLine(std::string_view(m_text).substr(m_pos + 1, end - m_pos - 1));
+        }
         field = m_text.substr(m_pos + 1, end - m_pos - 1);
         for (char c : field) {
             if (c == '\n') {
@@ -211,6 +214,16 @@ void RecordReader::checkFieldLength(size_t length, int line) const {
         return;
     }
     throw FieldTooLongError(fieldTooLongText(m_fileName, line, length));
+}
+
+void RecordReader::checkOneLine(std::string_view text) const {
+    if (text.find_first_of("\r\n") == std::string_view::npos) {
+        return;
+    }
+    throw TextLineBreakError((m_fileName.empty() ? std::string("Line ") : m_fileName + ", line ") +
+                             std::to_string(m_fieldLine) +
+                             ": a text in double quotes holds a line break, or its closing quote is "
+                             "missing; every text of the list ends on the line it begins on.");
 }
 
 void RecordReader::failField(const std::string &what, const std::string &field) const {

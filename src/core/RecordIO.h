@@ -35,6 +35,14 @@ public:
 // keeps (kMaxFieldText): "<file>, line n: a field holds ... characters; ...".
 std::string fieldTooLongText(const std::string &fileName, int line, std::size_t length);
 
+// A text in double quotes (or a #...# field) that holds a line break, read
+// where texts are to stay on their line (RecordReader::keepTextsOnOneLine).
+// The message names the file and the line the text begins on.
+class TextLineBreakError : public RecordError {
+public:
+    using RecordError::RecordError;
+};
+
 // Reading past the end of the data.
 class EndOfFileError : public RecordError {
 public:
@@ -59,6 +67,12 @@ public:
     long readLong(); // halves round to even
     bool readBool(); // #TRUE#/#FALSE#, also TRUE/FALSE and numbers (non-zero is true)
 
+    // From now on a text in double quotes (or a #...# field) that holds a
+    // line break (CR or LF) throws TextLineBreakError as it is read: for the
+    // lists whose texts go into the lines of saved results, which end at a
+    // line break. A quote never closed on its line is such a text too.
+    void keepTextsOnOneLine() { m_textsOnOneLine = true; }
+
     // True when nothing but blanks and line ends is left.
     bool atEnd() const;
     // Whether the last field read ended its line: a line end or the end of
@@ -80,6 +94,9 @@ private:
     [[noreturn]] void failField(const std::string &what, const std::string &field) const;
     // Throws FieldTooLongError when a field of length bytes is longer than the program keeps.
     void checkFieldLength(size_t length, int line) const;
+    // Throws TextLineBreakError when text (a field's, read where texts stay
+    // on their line) holds a line break.
+    void checkOneLine(std::string_view text) const;
 
     std::string m_text;
     std::string m_fileName;
@@ -88,6 +105,7 @@ private:
     int m_fieldLine = 1; // line on which the last field began
     bool m_afterComma = false;
     bool m_endedLine = true;
+    bool m_textsOnOneLine = false;
 };
 
 // A line of a record that holds another number of items than the line must.

@@ -8,6 +8,7 @@
 // store come from BuildStatVarCatalogue.
 
 #include "core/CountryListReaders.h"
+#include "core/KeptSizes.h"
 #include "core/ListReading.h"
 #include "core/Numbers.h"
 #include "core/RecordIO.h"
@@ -52,16 +53,16 @@ void pushSeries(ReferenceTables &t, int &i, const std::string &name, const std::
 }
 
 void readStatisticSeries(ReferenceTables &t, const ListContext &c) {
-    RecordReader r = openListFile(c.sharedListsDir + "StatVarNew.lst", c.listFileName);
+    RecordReader r = openResultsList(c.sharedListsDir + "StatVarNew.lst", c.listFileName);
     r.readHeaderLine();
     t.SeriesVarNames.assign(1, std::string());
     t.SeriesVarDescriptions.assign(1, std::string());
     t.SeriesVarTypes.assign(1, std::string());
     int i = 0;
     while (!r.atEnd()) {
-        const std::string name = r.readString();
-        const std::string description = r.readString();
-        const std::string type = r.readString();
+        const std::string name = readName(r, "the statistic's name", kMaxNameText);
+        const std::string description = readName(r, "the description", kMaxDescriptionText);
+        const std::string type = readName(r, "the data type", kMaxNameText);
         if (!startsWithI(name, "Perc")) {
             pushSeries(t, i, name, description, type);
             AddSeriesVarNames(t, i, name, description, true);
@@ -170,7 +171,7 @@ void readDataFileCatalogue(ReferenceTables &t, const ListContext &c, bool output
         output ? DataFileCatalogue{t.OutputVarNames, t.OutputVarDescriptions, &t.OutputVarTypes}
                : DataFileCatalogue{t.InputVarNames, t.InputVarDescriptions, nullptr};
     RecordReader r =
-        openListFile(c.sharedListsDir + (output ? "OutputVarNew.lst" : "InputVarNew.lst"), c.listFileName);
+        openResultsList(c.sharedListsDir + (output ? "OutputVarNew.lst" : "InputVarNew.lst"), c.listFileName);
     r.readHeaderLine();
     cat.names.assign(1, std::string());
     cat.descriptions.assign(1, std::string());
@@ -180,9 +181,9 @@ void readDataFileCatalogue(ReferenceTables &t, const ListContext &c, bool output
     const int pollutants = t.NPol + 1;
     auto emitter = [&](int p) { return t.PollutantList.at(static_cast<std::size_t>(p)).Emitter; };
     while (!r.atEnd()) {
-        const std::string name = r.readString();
-        const std::string description = r.readString();
-        const std::string type = output ? r.readString() : std::string();
+        const std::string name = readName(r, "the variable's name", kMaxNameText);
+        const std::string description = readName(r, "the description", kMaxDescriptionText);
+        const std::string type = output ? readName(r, "the data type", kMaxNameText) : std::string();
 
         if (containsNoCase(name, "cPOL")) {
             const bool streetPart = output && containsNoCase(name, "_str_");

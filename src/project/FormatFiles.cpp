@@ -102,6 +102,8 @@ bool readStandardFileList(const std::string &path, std::vector<StandardFile> *fi
     if (!RecordReader::open(path, &reader, error)) {
         return false;
     }
+    // A standard file's name goes into the results of a run (the key information).
+    reader.keepTextsOnOneLine();
     std::vector<StandardFile> read;
     try {
         if (!reader.atEnd()) {

@@ -599,3 +599,120 @@ TEST(LoadCountryLists, AListOfTheNewCountryThatIsAPipeIsSaidToBeNoRegularFile) {
                   "read as a list.\r\n\r\nCan't change the Country Settings");
     EXPECT_EQ(s.state.LoadedCountry, "Demoland");
 }
+
+namespace {
+
+struct ListTextCase {
+    const char *name;
+    const char *file; // of the national lists folder, or "Shared/..." of the shared one
+    std::string text;
+    const char *says; // after the file's path, "" when the lists are read
+};
+
+class CountryListBounds : public ::testing::TestWithParam<ListTextCase> {};
+
+std::string pollutantRow(const std::string &name, const std::string &longName, const std::string &unit) {
+    return "\"" + name + "\",\"" + longName + "\",\"" + unit + "\",\"microg\",#FALSE#,1\r\n";
+}
+
+// The demo pollutants (lines 2 to 5 the four every list holds), then row.
+std::string demoPollutantsAnd(const std::string &row) {
+    return pollutantsWith("\"NOx\",\"a\",\"microg\",\"microg\",#TRUE#,0.5229\r\n"
+                          "\"NO\",\"b\",\"microg\",\"microg\",#FALSE#,0.8017\r\n"
+                          "\"NO2\",\"c\",\"microg\",\"microg\",#TRUE#,0.5229\r\n"
+                          "\"O3\",\"d\",\"microg\",\"microg\",#FALSE#,0.5012\r\n" +
+                          row);
+}
+
+std::string percentilesAnd(const std::string &row) {
+    return "Name, Fraction, nMax, Type\r\n\"98_Perc\",0.02,176,0\r\n" + row;
+}
+
+} // namespace
+
+// The names the program makes the names of statistics and the captions of
+// its results of are held to kMaxNameText characters, long names and
+// descriptions to kMaxDescriptionText, and a text holds no line break: a list
+// holding more is refused with the file and the line, so that no run keeps a
+// name thousands of times over and every saved result reads back.
+TEST_P(CountryListBounds, isReadOrRefusedWithTheFileAndLine) {
+    ProgramDir dir;
+    Started s(dir);
+    const std::string file = GetParam().file;
+    const bool shared = file.rfind("Shared/", 0) == 0;
+    dir.write(shared ? "Lists/" + file : "Lists/National/DL/" + file, GetParam().text);
+    std::string error;
+    const bool read = LoadProjectCountryLists(s.state, s.ui, nullptr, nullptr, &error);
+    if (*GetParam().says == '\0') {
+        EXPECT_TRUE(read) << error;
+        return;
+    }
+    EXPECT_FALSE(read);
+    const std::string says =
+        (shared ? dir.appDir() + "Lists/" : dir.lists()) + file + ", line " + GetParam().says;
+    EXPECT_EQ(error.substr(0, says.size()), says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CountryListBounds,
+    testing::Values(
+        ListTextCase{"APollutantOfSixtyFourCharacters", "Pollutants.lst",
+                     demoPollutantsAnd(pollutantRow(std::string(64, 'P'), std::string(128, 'L'), "milig")),
+                     ""},
+        ListTextCase{
+            "APollutantOfSixtyFiveCharacters", "Pollutants.lst",
+            demoPollutantsAnd(pollutantRow(std::string(65, 'P'), "long", "milig")),
+            "6: the pollutant name \"PPPPPPPPPPPPPPPPPPPP...\" holds 65 characters, more than the 64 "
+            "the program keeps of it."},
+        ListTextCase{
+            "APollutantOfAMebibyte", "Pollutants.lst",
+            demoPollutantsAnd(pollutantRow(std::string(kMaxFieldText, 'P'), "long", "milig")),
+            "6: the pollutant name \"PPPPPPPPPPPPPPPPPPPP...\" holds 1048576 characters, more than the "
+            "64 the program keeps of it."},
+        ListTextCase{
+            "ALongNameOf129Characters", "Pollutants.lst",
+            demoPollutantsAnd(pollutantRow("SO2", std::string(129, 'L'), "milig")),
+            "6: the long name \"LLLLLLLLLLLLLLLLLLLL...\" holds 129 characters, more than the 128 the "
+            "program keeps of it."},
+        ListTextCase{"AUnitOfSixtyFiveCharacters", "Pollutants.lst",
+                     demoPollutantsAnd(pollutantRow("SO2", "long", std::string(65, 'u'))),
+                     "6: the default output unit \"uuuuuuuuuuuuuuuuuuuu...\" holds 65 characters"},
+        ListTextCase{"APercentileOfSixtyFiveCharacters", "PercDef.lst",
+                     percentilesAnd("\"99.8" + std::string(61, '_') + "\",0.002,18,0\r\n"),
+                     "3: the percentile name \"99.8________________...\" holds 65 characters"},
+        ListTextCase{"AStatisticOfSixtyFiveCharacters", "Shared/StatVarNew.lst",
+                     "Name, Description, Type\r\n\"" + std::string(65, 'S') + "\",\"d\",\"float\"\r\n",
+                     "2: the statistic's name \"SSSSSSSSSSSSSSSSSSSS...\" holds 65 characters"},
+        ListTextCase{"AnInputDescriptionOf129Characters", "Shared/InputVarNew.lst",
+                     "Name, Description\r\n\"cPOL_obs\",\"" + std::string(129, 'D') + "\"\r\n",
+                     "2: the description \"DDDDDDDDDDDDDDDDDDDD...\" holds 129 characters"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    TextsAndNumbers, CountryListBounds,
+    testing::Values(
+        ListTextCase{
+            "ALongNameWithALineBreak", "Pollutants.lst",
+            demoPollutantsAnd(pollutantRow("SO2", "Sulphur\r\ndioxide", "milig")),
+            "6: a text in double quotes holds a line break, or its closing quote is missing; every text "
+            "of the list ends on the line it begins on."},
+        ListTextCase{"ACitySizeWithALineFeed", "UrbEmi.lst",
+                     " Size, Radius, B_height\r\n\"Small\ntown\",2000,10\r\n",
+                     "2: a text in double quotes holds a line break"},
+        ListTextCase{"ARadiusBeyondASingle", "UrbEmi.lst", " Size, Radius, B_height\r\n\"Small\",1e39,10\r\n",
+                     "2: the radius 1e+39 lies beyond the numbers the program keeps it in: single precision, "
+                     "from 1.4e-45 to 3.4028235e+38 either side of 0, or 0."},
+        ListTextCase{"ABuildingHeightBelowTheSmallestSingle", "UrbEmi.lst",
+                     " Size, Radius, B_height\r\n\"Small\",2000,1e-50\r\n",
+                     "2: the building height 1e-50 lies beyond"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A type of no family stays one however large: it never wraps into a family.
+TEST(LoadCountryLists, APercentileTypeBeyondAnIntBelongsToNoFamily) {
+    ProgramDir dir;
+    Started s(dir);
+    dir.write("Lists/National/DL/PercDef.lst", percentilesAnd("\"99.8_Perc\",0.002,18,4294967296\r\n"));
+    ASSERT_TRUE(reload(s));
+    EXPECT_EQ(s.state.NumPercHourly, 1);
+    EXPECT_EQ(s.state.PercDefTypes.back(), -1);
+}

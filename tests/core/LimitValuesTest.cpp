@@ -214,3 +214,115 @@ TEST_F(LimitFixture, ADamagedListIsReportedAndTheTablesStayAsTheyWere) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].rfind("Error reading the Limit Values List!\r\n53 ", 0), 0u);
 }
+
+namespace {
+
+struct LimitListCase {
+    const char *name;
+    std::string text; // LimValDef.lst
+    const char *says; // the refusal after the list's name, "" when the list is read
+};
+
+class LimitListBounds : public LimitFixture, public ::testing::WithParamInterface<LimitListCase> {};
+
+// The standard list with its first row's hourly average set to value (line 11).
+std::string withAverage(const std::string &value) {
+    return limitFile(kStandardLine, {{"NO2", {"\"a\"," + value + ",2,3,4,5,6,7,8,9,10,11,12"}}});
+}
+
+// The standard list with its first column name (line 2) set to name.
+std::string withColumnName(const std::string &name) {
+    std::string text = limitFile(kStandardLine, {{"NO2", {row("a", 1)}}});
+    return text.replace(text.find("\"Av\""), 4, "\"" + name + "\"");
+}
+
+std::string repeated(const std::string &text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+} // namespace
+
+// What a run's results cannot carry back is refused with the file and line:
+// a number beyond what its single precision keeps (it would show as a limit
+// of 0 or be saved as "inf"), a text holding a line break (it would break
+// the lines of the saved results) and a name longer than the names the
+// program makes captions of. The largest single as written, the smallest
+// denormal, and names and titles at their bounds are read.
+TEST_P(LimitListBounds, isReadOrRefusedWithTheFileAndLine) {
+    const bool taken = read(GetParam().text);
+    if (*GetParam().says == '\0') {
+        EXPECT_TRUE(taken) << (ui.messages.empty() ? "" : ui.messages.back());
+        return;
+    }
+    EXPECT_FALSE(taken);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().rfind("Error reading the Limit Values List!\r\n", 0), 0u)
+        << ui.messages.back();
+    EXPECT_NE(ui.messages.back().find(std::string("LimValDef.lst, line ") + GetParam().says),
+              std::string::npos)
+        << ui.messages.back();
+    EXPECT_EQ(state.LimValAvHourly[1][1], 40.0f) << "the list read before stays";
+}
+
+#define BEYOND                                                                                               \
+    "lies beyond the numbers the program keeps it in: single precision, from 1.4e-45 to 3.4028235e+38 "      \
+    "either side of 0, or 0."
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, LimitListBounds,
+    testing::Values(LimitListCase{"TheLargestSingleAsWritten", withAverage("3.4028235e38"), ""},
+                    LimitListCase{"TheSmallestDenormal", withAverage("1.4e-45"), ""},
+                    LimitListCase{"OneE39", withAverage("1e39"), "11: the limit value 1e+39 " BEYOND},
+                    LimitListCase{"PastTheLargestSingle", withAverage("3.4028236e38"),
+                                  "11: the limit value 3.4028236e+38 " BEYOND},
+                    LimitListCase{"OneE300", withAverage("1e300"), "11: the limit value 1e+300 " BEYOND},
+                    LimitListCase{"MinusOneE39", withAverage("-1e39"), "11: the limit value -1e+39 " BEYOND},
+                    // Halfway to the neighbour beyond: rounds to 0, and to infinity.
+                    LimitListCase{"HalfTheSmallestDenormal", withAverage("7.006492321624085e-46"),
+                                  "11: the limit value 7.006492321624085e-46 " BEYOND},
+                    LimitListCase{"HalfAStepPastTheLargestSingle", withAverage("3.4028235677973366e+38"),
+                                  "11: the limit value 3.4028235677973366e+38 " BEYOND},
+                    // A column the definitions do not have is read and dropped: it is still refused.
+                    LimitListCase{
+                        "InAColumnThatIsDropped",
+                        limitFile("Average Maximum 98 99.8 99.9 dc Maximum 93.2 dc Maximum 90.4 98 dc",
+                                  {{"NO2", {"\"a\",1,2,3,4,1e39,5,6,7,8,9,10,11,12"}}}),
+                        "11: the limit value 1e+39 " BEYOND}),
+    [](const auto &info) { return std::string(info.param.name); });
+#undef BEYOND
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LimitListBounds,
+    testing::Values(
+        LimitListCase{"AColumnNameOfSixtyFourCharacters", withColumnName(std::string(64, 'A')), ""},
+        LimitListCase{"AColumnNameOfSixtyFourCharactersOfTwoBytesEach", withColumnName(repeated("µ", 64)),
+                      ""},
+        LimitListCase{
+            "AColumnNameOfSixtyFiveCharacters", withColumnName(std::string(65, 'A')),
+            "2: the heading or column name \"AAAAAAAAAAAAAAAAAAAA...\" holds 65 characters, more than "
+            "the 64 the program keeps of it."},
+        LimitListCase{"AColumnNameOfAMebibyte", withColumnName(std::string(kMaxFieldText, 'A')),
+                      "2: the heading or column name \"AAAAAAAAAAAAAAAAAAAA...\" holds 1048576 characters"},
+        LimitListCase{"APollutantNameOfSixtyFiveCharacters",
+                      limitFile(kStandardLine, {{std::string(65, 'P'), {row("a", 1)}}}),
+                      "10: the pollutant name \"PPPPPPPPPPPPPPPPPPPP...\" holds 65 characters"},
+        LimitListCase{"ATitleOfAMebibyte",
+                      limitFile(kStandardLine, {{"NO2", {row(std::string(kMaxFieldText, 't'), 1)}}}), ""},
+        LimitListCase{
+            "ATitleWithALineBreak", limitFile(kStandardLine, {{"NO2", {row("EU\r\nlimit", 1)}}}),
+            "11: a text in double quotes holds a line break, or its closing quote is missing; every "
+            "text of the list ends on the line it begins on."},
+        LimitListCase{"ATitleWithACarriageReturn", limitFile(kStandardLine, {{"NO2", {row("EU\rlimit", 1)}}}),
+                      "11: a text in double quotes holds a line break"},
+        LimitListCase{"AHeadingWithALineFeed",
+                      [] {
+                          std::string text = limitFile(kStandardLine, {{"NO2", {row("a", 1)}}});
+                          return text.replace(text.find("\"Run8\""), 6, "\"Run\n8\"");
+                      }(),
+                      "3: a text in double quotes holds a line break"},
+        LimitListCase{"ATitleWhoseQuoteIsNotClosed", limitFile(kStandardLine, {{"NO2", {"\"a,1,2,3"}}}),
+                      "11: a text in double quotes holds a line break"}),
+    [](const auto &info) { return std::string(info.param.name); });

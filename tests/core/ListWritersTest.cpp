@@ -4,6 +4,7 @@
 
 #include "core/ListWriters.h"
 #include "core/KeptSizes.h"
+#include "core/RecordIO.h"
 #include "project/ProjectCountry.h"
 
 #include "CoreTestData.h"
@@ -481,6 +482,18 @@ INSTANTIATE_TEST_SUITE_P(
                     });
                 },
                 "The list holds 51 pollutants, more than the 50 the program keeps."},
+        Refusal{
+            "a name of 65 characters",
+            [] {
+                return pollutantsWith([](auto &r) {
+                    r.push_back({std::string(65, 'P'), "x", "ppb", "ppb", 1, 1});
+                });
+            },
+            "Row 5: The name \"PPPPPPPPPPPPPPPPPPPP...\" holds 65 characters, more than the 64 the program "
+            "keeps of it."},
+        Refusal{"a long name of 129 characters",
+                [] { return pollutantsWith([](auto &r) { r[0].longName = std::string(129, 'L'); }); },
+                "Row 1: The long name \"LLLLLLLLLLLLLLLLLLLL...\" holds 129 characters, more than the 128"},
         Refusal{"a list without O3", [] { return pollutantsWith([](auto &r) { r.pop_back(); }); },
                 "O3 is missing"},
         Refusal{"a unit that is no keyword",
@@ -576,6 +589,22 @@ TEST(ListRefusals, LimitValuesNeedTitlesOnePollutantBlockEachAndNoMoreRowsThanKe
     }
     EXPECT_EQ(limitValueListProblem(blocks, s.state),
               "The Limit Values List holds 51 pollutants, more than the 50 the program keeps.");
+    // A value a single keeps is written; beyond it the list would hold "inf" or a limit of 0.
+    blocks = limitValueBlocks(s.state);
+    blocks[0].rows[0].hourly[0] = 3.4028235e38;
+    blocks[0].rows[0].hourly[1] = -1e39; // missing: written as -99
+    EXPECT_EQ(limitValueListProblem(blocks, s.state), "");
+    for (const double beyond : {1e39, 1e-50}) {
+        blocks[0].rows[0].hourly[0] = beyond;
+        EXPECT_EQ(limitValueListProblem(blocks, s.state),
+                  blocks[0].name + ", limit value 1: the value " + formatNumber(beyond) +
+                      " lies beyond the numbers the program keeps it in: single precision, from 1.4e-45 to "
+                      "3.4028235e+38 either side of 0, or 0.");
+    }
+    blocks = limitValueBlocks(s.state);
+    blocks[0].name = std::string(65, 'P');
+    EXPECT_NE(limitValueListProblem(blocks, s.state).find("holds 65 characters, more than the 64"),
+              std::string::npos);
     blocks = limitValueBlocks(s.state);
     blocks[1].rows[0].daily.pop_back();
     EXPECT_NE(limitValueListProblem(blocks, s.state).find("do not match"), std::string::npos);

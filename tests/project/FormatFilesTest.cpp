@@ -174,7 +174,7 @@ TEST(DemoStandardFiles, EveryStandardTrafficFileLiesInTheNationalTrafficFolder) 
     }
 }
 
-TEST(StandardFileLists, AHeaderOnlyListHasNoFileAndAnIncompleteRecordIsAnError) {
+TEST(StandardFileLists, AHeaderOnlyListHasNoFileAndAnIncompleteRecordOrALineBreakInATextIsAnError) {
     TempDir dir;
     std::vector<StandardFile> files{{"x", "y", "z"}};
     std::string error;
@@ -184,6 +184,11 @@ TEST(StandardFileLists, AHeaderOnlyListHasNoFileAndAnIncompleteRecordIsAnError) 
     EXPECT_FALSE(
         readStandardFileList(dir.write("b.lst", "Name\r\n\"One\",\"one.txt\"\r\n").string(), &files, &error));
     EXPECT_NE(error.find("b.lst"), std::string::npos);
+    // A line break inside a text would end the line of the results it goes into.
+    EXPECT_FALSE(readStandardFileList(dir.write("c.lst", "Name\r\n\"One\",\"one\r\n.trf\",\"\"\r\n").string(),
+                                      &files, &error));
+    EXPECT_NE(error.find("c.lst, line 2: a text in double quotes holds a line break"), std::string::npos)
+        << error;
 }
 
 // ---- The lists "Load from Project" offers ---------------------------------------------------

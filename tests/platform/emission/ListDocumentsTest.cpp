@@ -1,5 +1,8 @@
 #include "platform/emission/ListDocuments.h"
 
+#include "core/KeptSizes.h"
+#include "core/TextIO.h"
+
 #include "platform/emission/EmissionLibrary.h"
 #include "platform/emission/EmissionTestData.h"
 #include "support/TestSupport.h"
@@ -231,6 +234,28 @@ TEST(ListDocuments, AFieldLongerThanTheProgramKeepsIsRefusedNamingFileAndLine) {
     EXPECT_FALSE(parseFactorTableDocument(replaced(kSmallFactors, "Hand-made factors for tests"), "Small.eft",
                                           &factors, &error));
     EXPECT_EQ(error, "Small.eft, line 2" + refusal);
+}
+
+// The bound itself: a field of as many characters as the program keeps is
+// read; one more is refused, in quotes or bare on a line of its own.
+TEST(ListDocuments, AFieldAsLongAsTheProgramKeepsIsReadAndOneCharacterMoreIsRefused) {
+    const std::string longest(kMaxFieldText, 'N');
+    std::string text = kSmallVehicles;
+    text.replace(text.find("XX"), 2, longest);
+    VehicleListDocument vehicles;
+    std::string error;
+    ASSERT_TRUE(parseVehicleListDocument(text, "Small.vlf", &vehicles, &error)) << error.substr(0, 200);
+    EXPECT_EQ(vehicles.country, longest);
+
+    const std::size_t lines = splitLines(kSmallVehicles).size();
+    for (const std::string &line : {"\"" + longest + "N\"", longest + "N"}) {
+        error.clear();
+        EXPECT_FALSE(parseVehicleListDocument(std::string(kSmallVehicles) + line + "\r\n", "Small.vlf",
+                                              &vehicles, &error));
+        EXPECT_EQ(error, "Small.vlf, line " + std::to_string(lines + 1) +
+                             ": a field holds 1048577 characters; the program takes texts of at most 1048576 "
+                             "characters.");
+    }
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vesk;
 using namespace vesk::results;
@@ -556,6 +558,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"ALimitLineOtherThanItsColumn", [](Lines &l) { setField(l, "Limit", 5, "30"); },
                "line 13: the limit value of NO2 Average, 40, is not 30, that of its \"Limit\" lines in the "
                "output unit of the line \"Pollutants\""},
+        Damage{"AColumnsUnitOtherThanItsPollutants", setting("Columns", 5, "\"mg/m³\""),
+               "line 13: the summary column \"NO2 Average\" (AvNO2_mod) is not that of the lines above it, "
+               "\"NO2 Average\" of NO2 in \"µg/m³\""},
         Damage{"AColumnsCaptionOtherThanItsStatistics", setting("Columns", 4, "\"NO2 Maximum\""),
                "line 13: the summary column \"NO2 Maximum\" (AvNO2_mod) is not that of the lines above it, "
                "\"NO2 Average\" of NO2 in \"µg/m³\""},
@@ -715,12 +720,23 @@ TEST_P(ChangedStreetResults, isRefusedByTheStreetPagesAndSave) {
     ASSERT_NE(opened.store, nullptr);
     struct stat before {};
     ASSERT_EQ(::stat(opened.path.c_str(), &before), 0);
-    // The same file written anew.
-    std::ofstream(opened.path, std::ios::binary | std::ios::trunc) << GetParam().change(opened.text);
-    if (GetParam().sameTime) {
-        const timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, opened.path.c_str(), times, 0), 0);
+    // The same file written anew (again while the clock has not moved on
+    // since it was opened: its status-change time tells it changed).
+    struct stat after {};
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        std::ofstream(opened.path, std::ios::binary | std::ios::trunc) << GetParam().change(opened.text);
+        if (GetParam().sameTime) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, opened.path.c_str(), times, 0), 0);
+        }
+        ASSERT_EQ(::stat(opened.path.c_str(), &after), 0);
+        if (after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+            after.st_ctim.tv_nsec != before.st_ctim.tv_nsec) {
+            break;
+        }
     }
+    ASSERT_NE(std::pair(after.st_ctim.tv_sec, after.st_ctim.tv_nsec),
+              std::pair(before.st_ctim.tv_sec, before.st_ctim.tv_nsec));
     const std::string changed =
         "The file " + opened.path +
         " has changed since its streets were listed. Open the file again to see what it "
@@ -746,12 +762,53 @@ INSTANTIATE_TEST_SUITE_P(
                true},
         Change{"AnotherValueOfTheSameSizeAndTime",
                [](const std::string &text) { return replacedOnce(text, ",31,28,", ",32,28,"); }, true},
+        // The line of the street shown is as it was: only the status-change time tells.
+        Change{"AnotherStreetsValueOfTheSameSizeAndTime",
+               [](const std::string &text) { return replacedOnce(text, ",32,28,", ",33,28,"); }, true},
         Change{"AnotherNumberOfTheSameSizeAndTime",
                [](const std::string &text) {
                    return replacedOnce(text, "\r\n1,\"Street 1\"", "\r\n9,\"Street 1\"");
                },
                true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A file changed through a shared mapping of it keeps its times on tmpfs
+// (here a memory file): only the street's line read again tells the change.
+TEST_F(OpenedStreetResults, aFileChangedWithItsTimesKeptIsToldByTheLineOfTheStreetShown) {
+    const std::string text = test::readFile(sample->saved);
+    const int fd = ::memfd_create("changed.msr", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    void *mapped = ::mmap(nullptr, text.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    volatile char *bytes = static_cast<char *>(mapped);
+    const std::size_t at = text.find(",31,28,") + 2; // street 1's average
+    ASSERT_LT(at, text.size());
+    // The first write into the mapped page sets the file's times; the
+    // writes after it into the same page leave them.
+    bytes[at] = bytes[at];
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    std::string error;
+    const auto store = StreetResultsStore::open(path, sample->s, &error);
+    ASSERT_NE(store, nullptr) << error;
+    struct stat before {};
+    ASSERT_EQ(::fstat(fd, &before), 0);
+
+    bytes[at] = '2'; // 32
+    struct stat after {};
+    ASSERT_EQ(::fstat(fd, &after), 0);
+    EXPECT_TRUE(
+        after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec &&
+        after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
+        << "the change kept the file's times";
+    KeyedList<StatVar> stats;
+    EXPECT_FALSE(store->streetStatistics(0, &stats, &error));
+    EXPECT_EQ(error, "The file " + path +
+                         " has changed since its streets were listed. Open the file again to see what it "
+                         "holds now.");
+    ::munmap(mapped, text.size());
+    ::close(fd);
+}
 
 // What is no file cannot be opened as one (and a pipe is never waited on).
 TEST_F(OpenedStreetResults, aFolderOrAPipeIsRefusedAsNoRegularFile) {

@@ -687,7 +687,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Whatever the writer puts into a field, the reader takes back bit for bit:
 // floats at the ends of their range (the largest, the smallest normal and
-// the denormals), -99 and plain values.
+// the denormals), -99, plain values, and values that take nine significant
+// digits to come back (eight give the neighbouring float).
 class SavedFloat : public testing::TestWithParam<float> {};
 
 TEST_P(SavedFloat, isReadBackAsItWasWritten) {
@@ -703,7 +704,7 @@ INSTANTIATE_TEST_SUITE_P(Extremes, SavedFloat,
                                          std::nextafter(FLT_MIN, 0.0f),
                                          std::numeric_limits<float>::denorm_min(),
                                          -std::numeric_limits<float>::denorm_min(), 1e-40f, -99.0f, 0.0f,
-                                         0.1f, 40.0f, 57.096f));
+                                         0.1f, 40.0f, 57.096f, -103.217316f, 1.03087054e-13f));
 
 TEST(SavedFloatText, beyondWhatRoundsToTheLargestFloatIsRefused) {
     EXPECT_EQ(msr::floatOf("3.4028235e+38", "a value"), FLT_MAX);
