@@ -587,15 +587,15 @@ std::string periodNote(const RunContext &c);
 // calculated) to the end of the period asked for (or of the last hour
 // calculated; also when the run was stopped). A route's period is what its
 // segments ask for, added up (routePeriod): the segments of its persons
-// overlap in time and a person's next segment takes the hour of the change
-// again, so the span from the route's first to its last hour is no measure
-// of the hours it counts.
+// overlap in time and a person's next segment takes the hour of a change
+// within the hour again, so the span from the route's first to its last hour
+// is no measure of the hours it counts.
 PeriodLength periodRun(const RunContext &c);
 // Adds the hours the route segment in hand asks for (from the hour its start
-// lies in to the hour its end lies in, as the period filter takes them) to
-// routePeriod, and the days as the statistics count them: a new day whenever
-// the date differs from that of the hour before, so a segment that begins on
-// the day the previous one ended adds no day for it. A segment the run was
+// lies in to the hour its last second lies in, as the period filter takes
+// them) to routePeriod, and the days as the statistics count them: a new day
+// whenever the date differs from that of the hour before, so a segment that
+// begins on the day the previous one ended adds no day for it. A segment the run was
 // stopped in counts up to the hour it stopped after (a stop takes effect
 // after an hour calculated: the last hour of the run is the segment's own).
 void addSegmentPeriod(RunContext &c, bool stopped);

@@ -1,8 +1,8 @@
 // Data capture of a route: the share of the hours (days) its segments ask
 // for that the run computed. The segments of a person follow one another and
-// a person's next segment takes the hour of the change again; the segments
-// of different persons overlap in time. So the span from the first hour of
-// the run to its last is no measure of them.
+// a person's next segment takes the hour of a change within the hour again;
+// the segments of different persons overlap in time. So the span from the
+// first hour of the run to its last is no measure of them.
 
 #include "run/RunFixture.h"
 #include "run/results/ResultsTable.h"
@@ -33,9 +33,10 @@ std::string segment(const std::string &id, const std::string &person, const std:
            "\",3600,\".\\CityStreet.trf\",20000,40,20,18,100,100,0,1,2,0\r\n";
 }
 
-// Person A walks 01:00-03:30 (hours 2 to 4) and 03:30-05:00 (hours 4 to 6)
-// of 6 March; person B, read after A, 02:00-04:00 (hours 3 to 5): nine hours
-// asked for, over a span from hour 2 to hour 5 of the last one read.
+// Person A walks 01:00-03:30 (hours 2 to 4) and 03:30-05:00 (hours 4 and 5)
+// of 6 March; person B, read after A, 02:00-04:00 (hours 3 and 4): seven
+// hours asked for, over a span from hour 2 to hour 4 of the last one read. A
+// segment that ends on the hour does not take the hour that begins then.
 std::string route() {
     return segment("A1", "A", "1", "6 01:00", "6 03:30") + segment("A2", "A", "2", "6 03:30", "6 05:00") +
            segment("B1", "B", "1", "6 02:00", "6 04:00");
@@ -102,9 +103,9 @@ protected:
 
 TEST_F(RouteDataCapture, IsTheShareOfTheHoursItsSegmentsAskFor) {
     ASSERT_EQ(runRoute(24).outcome, RunOutcome::Completed) << said();
-    ASSERT_EQ(state.StatVarList.item("nHoursNO2_mod").Value(1), 9.0f)
-        << "A1, A2 and B1 give three hours each";
-    EXPECT_EQ(state.CalcPeriod.hours, 9) << "the hours the segments ask for, not the span of 4 hours";
+    ASSERT_EQ(state.StatVarList.item("nHoursNO2_mod").Value(1), 7.0f)
+        << "A1 gives three hours, A2 and B1 two each";
+    EXPECT_EQ(state.CalcPeriod.hours, 7) << "the hours the segments ask for, not the span of 3 hours";
     EXPECT_EQ(state.CalcPeriod.days, 1) << "every segment lies in the day the run began with";
     EXPECT_NEAR(capture("nHoursNO2_mod", "nHours"), 100.0f, 1e-3f);
     EXPECT_EQ(shownCapture(), "100.00");
@@ -112,18 +113,18 @@ TEST_F(RouteDataCapture, IsTheShareOfTheHoursItsSegmentsAskFor) {
 }
 
 TEST_F(RouteDataCapture, GoesWithThePeriodCoveredFromTheEarliestToTheLatestHourCalculated) {
-    // B1, read last, ends with hour 5; A2 went on to hour 6.
+    // B1, read last, ends with hour 4; A2 went on to hour 5.
     ASSERT_EQ(runRoute(24).outcome, RunOutcome::Completed) << said();
     EXPECT_EQ(state.FirstCalcDate, "2023-03-06 01:00");
-    EXPECT_EQ(state.LastCalcDate, "2023-03-06 05:00") << "the latest hour, not the last one calculated";
+    EXPECT_EQ(state.LastCalcDate, "2023-03-06 04:00") << "the latest hour, not the last one calculated";
 }
 
 TEST_F(RouteDataCapture, CountsTheHoursOfSegmentsBeyondTheDataAsMissing) {
-    // The data end with hour 4: A2 gets one of its three hours and B1 two of its three.
-    ASSERT_EQ(runRoute(4).outcome, RunOutcome::Completed) << said();
-    ASSERT_EQ(state.StatVarList.item("nHoursNO2_mod").Value(1), 6.0f);
-    EXPECT_EQ(state.CalcPeriod.hours, 9);
-    EXPECT_EQ(shownCapture(), Format(100.0f * 6.0f / 9.0f, "0.00"));
+    // The data end with hour 3: A1 gets two of its three hours, A2 none of its two and B1 one of its two.
+    ASSERT_EQ(runRoute(3).outcome, RunOutcome::Completed) << said();
+    ASSERT_EQ(state.StatVarList.item("nHoursNO2_mod").Value(1), 3.0f);
+    EXPECT_EQ(state.CalcPeriod.hours, 7);
+    EXPECT_EQ(shownCapture(), Format(100.0f * 3.0f / 7.0f, "0.00"));
 }
 
 TEST_F(RouteDataCapture, CountsTheDaysAsTheDailyStatisticsBeginThem) {
@@ -147,10 +148,10 @@ TEST_F(RouteDataCapture, CountsTheDaysAsTheDailyStatisticsBeginThem) {
 TEST_F(RouteDataCapture, OfAStoppedRunCountsTheSegmentsUpToTheHourItStoppedAfter) {
     // Stopped after the first hour of B1 (hour 3): A1 and A2 whole, one hour
     // of B1; what B1 had still to go is not missing data.
-    StopAfterHours stop(control, 7);
+    StopAfterHours stop(control, 6);
     ASSERT_EQ(runRoute(24, route(), &stop).outcome, RunOutcome::Stopped) << said();
-    ASSERT_EQ(state.StatVarList.item("nHoursNO2_mod").Value(1), 7.0f);
-    EXPECT_EQ(state.CalcPeriod.hours, 7);
+    ASSERT_EQ(state.StatVarList.item("nHoursNO2_mod").Value(1), 6.0f);
+    EXPECT_EQ(state.CalcPeriod.hours, 6);
     EXPECT_EQ(state.CalcPeriod.days, 1);
     EXPECT_EQ(shownCapture(), "100.00");
 }
