@@ -37,25 +37,30 @@ float StatDayRecord::value(int pollutant, int side, Series series) const {
                    [static_cast<std::size_t>(series)];
 }
 
-void StatisticsEngine::SideState::reset() {
-    for (auto &h : hourly) {
-        h.reset();
-    }
+void StatisticsEngine::Chain::resetChain() {
     for (auto &w : window) {
         w.reset();
     }
     average8.fill(kStatMissing);
+    untaken.fill(kStatMissing);
     dayMax.fill(Run8DayMaximum{});
+    daySum.fill(DaySum{});
+    lastClock = 0;
+    windowsStarted = false;
+}
+
+void StatisticsEngine::SideState::reset() {
+    resetChain();
+    for (auto &h : hourly) {
+        h.reset();
+    }
     for (auto &t : run8Top) {
         t.reset();
     }
-    daySum.fill(DaySum{});
     for (Pending &hour : pending) {
         hour.take = 0;
     }
-    lastClock = 0;
     lastHour = -1;
-    windowsStarted = false;
 }
 
 int StatisticsEngine::modeOf(const std::vector<int> &modes, int pollutant) {
@@ -110,9 +115,56 @@ void StatisticsEngine::startSeries(const StatisticsSetup &setup) {
     m_dayOpen = false;
     m_dayHours = 0;
     m_clock = 0;
+    m_hourWeight = 1.0;
     m_hourIndex = -1;
     m_acceptedHours = 0;
     m_ended = false;
+    m_tracks.clear();
+    m_trackIndex.clear();
+    m_track = 0;
+}
+
+void StatisticsEngine::setTrack(const std::string &track) {
+    if (m_ended) {
+        return;
+    }
+    const auto [at, added] = m_trackIndex.emplace(track, m_tracks.size());
+    if (added) {
+        Track fresh;
+        fresh.chains.resize(m_sides.size());
+        for (Chain &chain : fresh.chains) {
+            chain.resetChain();
+        }
+        m_tracks.push_back(std::move(fresh));
+        if (m_tracks.size() == 1) {
+            return; // the hours so far are this track's
+        }
+    }
+    switchTrack(at->second);
+}
+
+void StatisticsEngine::switchTrack(std::size_t index) {
+    if (index == m_track || index >= m_tracks.size()) {
+        return;
+    }
+    // The open block's day sums are the track's in hand.
+    flush();
+    Track &from = m_tracks[m_track];
+    Track &to = m_tracks[index];
+    for (std::size_t i = 0; i < m_sides.size(); ++i) {
+        Chain &inHand = m_sides[i];
+        std::swap(from.chains[i], inHand);
+        std::swap(inHand, to.chains[i]);
+    }
+    from.day = m_day;
+    from.dayOpen = m_dayOpen;
+    from.dayHours = m_dayHours;
+    from.clock = m_clock;
+    m_day = to.day;
+    m_dayOpen = to.dayOpen;
+    m_dayHours = to.dayHours;
+    m_clock = to.clock;
+    m_track = index;
 }
 
 void StatisticsEngine::setStreet(const std::string &name, double x, double y) {
@@ -180,6 +232,8 @@ void StatisticsEngine::closeDay() {
             SideState &st = side(p, sd);
             for (Series s : kAllSeries) {
                 const auto i = static_cast<std::size_t>(s);
+                st.dayMax[i].take(st.untaken[i]); // the day's last hour
+                st.untaken[i] = kStatMissing;
                 st.dayMax[i].endDay(hadHours && modeSelects(mode, s), m_setup.MinDailyMax, st.run8Top[i]);
             }
         }
@@ -198,17 +252,19 @@ void StatisticsEngine::changeDay(const StatDay &day) {
     m_dayHours = 0;
 }
 
-void StatisticsEngine::beginHour(long hoursElapsed) {
+void StatisticsEngine::beginHour(long hoursElapsed, double weight) {
     if (m_ended) {
         return;
     }
+    m_hourWeight = weight;
     if (m_setup.BlockHours > 0) {
         if (m_blockHours >= m_setup.BlockHours) {
             flush();
         }
         ++m_blockHours;
     }
-    m_clock += std::max(hoursElapsed, 1L);
+    // Back in time the windows start afresh, as after 8 hours.
+    m_clock += hoursElapsed < 0 ? 8 : hoursElapsed;
     ++m_hourIndex;
     ++m_acceptedHours;
     if (m_dayOpen) {
@@ -233,15 +289,28 @@ bool StatisticsEngine::addHour(int pollutant, int sideNo, const StatHourValues &
     const unsigned admitted = admittedSeries(values, m_setup.CalcOnlyIfBoth);
 
     // Running 8-hour windows and the day's maximum of their averages: the
-    // hourly rows may show this hour's average, so they never wait.
+    // hourly rows may show this hour's average, so they never wait. The day's
+    // maximum takes an hour's average when the next hour begins (or the day
+    // closes): until then a further record of the hour may change it.
     const long elapsed = st.windowsStarted ? m_clock - st.lastClock : 8;
+    if (elapsed == 0) {
+        for (unsigned i = 0; i < kSeriesCount; ++i) {
+            if ((plan.run8 >> i & 1u) != 0) {
+                st.average8[i] = st.window[i].mergeIntoHour(value[i], (admitted >> i & 1u) != 0, m_hourWeight,
+                                                            m_setup.MinNobs8);
+                st.untaken[i] = st.average8[i];
+            }
+        }
+    } else {
 #pragma GCC unroll 3
-    for (unsigned i = 0; i < kSeriesCount; ++i) {
-        if ((plan.run8 >> i & 1u) != 0) {
-            const float average8 =
-                st.window[i].update(value[i], (admitted >> i & 1u) != 0, elapsed, m_setup.MinNobs8);
-            st.average8[i] = average8;
-            st.dayMax[i].take(average8);
+        for (unsigned i = 0; i < kSeriesCount; ++i) {
+            if ((plan.run8 >> i & 1u) != 0) {
+                st.dayMax[i].take(st.untaken[i]);
+                const float average8 = st.window[i].update(value[i], (admitted >> i & 1u) != 0, elapsed,
+                                                           m_setup.MinNobs8, m_hourWeight);
+                st.average8[i] = average8;
+                st.untaken[i] = average8;
+            }
         }
     }
     st.windowsStarted = true;
@@ -342,8 +411,13 @@ void StatisticsEngine::endSeries() {
     if (m_ended) {
         return;
     }
-    closeDay();
-    flush();
+    // Every track's last day, in the order the tracks came.
+    const std::size_t tracks = std::max<std::size_t>(m_tracks.size(), 1);
+    for (std::size_t t = 0; t < tracks; ++t) {
+        switchTrack(t);
+        closeDay();
+        flush();
+    }
     m_ended = true;
 }
 

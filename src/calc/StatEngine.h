@@ -13,10 +13,11 @@
 //
 //   engine.startSeries(setup);              // street set-up
 //   engine.setStreet(name, x, y);           // again whenever the street changes (routes)
+//   engine.setTrack(person);                // routes: whenever the person changes
 //   for every accepted hour:
-//       if the hour's date differs from the previous accepted hour's date:
+//       if the hour's date differs from the previous accepted hour's date (of the track):
 //           engine.changeDay(day);          // closes the day in progress, starts the next
-//       engine.beginHour(hoursElapsed);     // whole hours since the previous accepted hour
+//       engine.beginHour(hoursElapsed);     // whole hours since the previous accepted hour (of the track)
 //       for every pollutant p and side 1, 2:
 //           engine.addHour(p, side, values);
 //           ... engine.run8Average(p, side, series) for the hourly output rows
@@ -36,6 +37,16 @@
 //
 // A value is taken only when its flag is set and it is >= 0; the pairing rule
 // (calcOnlyIfBoth) then decides which series take the hour.
+//
+// A route gives the hours of several persons, each in the order of time but
+// one person's after another's, or in turns. Each person is a track of its
+// own (setTrack): what chains hours, the running 8-hour windows, the days with
+// their sums and their maxima of 8-hour averages, is the track's, so that no
+// 8-hour average and no day is made of two persons' hours or of hours running
+// back in time, and a track's day stays open while other tracks' hours come.
+// What the statistics are made of then does not depend on the order in which
+// the tracks' hours are given; the hourly counts, sums and ranked values are
+// those of all the hours. Without setTrack every hour is of one track.
 //
 // The set-up may say which statistics the run asks for (StatisticsDemand):
 // the parts nobody asks for are neither computed nor published, and the
@@ -173,9 +184,23 @@ public:
     // dates) makes a day of its own whose key gets " (2)", " (3)" ...
     void changeDay(const StatDay &day);
 
+    // The hours begun from now on are those of the track (a person of a
+    // route): its windows, its day in progress and its clock take the place
+    // of those of the track in hand, which keeps them (its day stays open)
+    // until its hours come again. A track named for the first time starts
+    // with none; the first call names the track of the hours begun before it.
+    void setTrack(const std::string &track);
+
     // Starts an accepted hour. hoursElapsed: whole hours since the previous
-    // accepted hour (below 1 counts as 1; 8 or more restarts the 8-hour windows).
-    void beginHour(long hoursElapsed);
+    // accepted hour of the track (8 or more, or below 0, restarts the 8-hour
+    // windows: an 8-hour average never runs back in time). 0: another record
+    // of the hour begun last (a person of a route in two segments within the
+    // hour): the hour's value in the 8-hour windows is the mean of its
+    // records weighted by `weight` (seconds of the hour in the segment, > 0),
+    // and the day's maximum of 8-hour averages takes each hour once, with all
+    // its records; the hourly counts, sums, ranked values and the day's sums
+    // take every record.
+    void beginHour(long hoursElapsed, double weight = 1.0);
 
     // Takes the hour's values of one pollutant (0..NPol) and side (1 or 2):
     // the final values of the hour (modelled after the NO2 chemistry; the
@@ -220,13 +245,23 @@ public:
     const TopList &run8List(int pollutant, int side, Series series) const;
 
 private:
-    struct SideState {
-        std::array<HourlySeries, kSeriesCount> hourly;
+    // What one track's hours chain on one side of a pollutant.
+    struct Chain {
         std::array<Run8Window, kSeriesCount> window;
         std::array<float, kSeriesCount> average8{};
+        // The 8-hour average of the track's last hour, until the day's
+        // maximum takes it (when the next hour begins, or the day closes):
+        // a further record of the same hour may change it still.
+        std::array<float, kSeriesCount> untaken{};
         std::array<Run8DayMaximum, kSeriesCount> dayMax;
-        std::array<TopList, kSeriesCount> run8Top;
         std::array<DaySum, kSeriesCount> daySum;
+        long lastClock = 0;
+        bool windowsStarted = false;
+        void resetChain();
+    };
+    struct SideState : Chain {
+        std::array<HourlySeries, kSeriesCount> hourly;
+        std::array<TopList, kSeriesCount> run8Top;
         // The open block: per hour the values and which series still take
         // them (bit i = Series i); an hour without addHour keeps bits 0.
         struct Pending {
@@ -234,10 +269,16 @@ private:
             unsigned take;
         };
         std::vector<Pending> pending;
-        long lastClock = 0;
         long lastHour = -1;
-        bool windowsStarted = false;
         void reset();
+    };
+    // A track's chains and day while another track's hours come.
+    struct Track {
+        std::vector<Chain> chains; // as m_sides
+        StatDay day;
+        bool dayOpen = false;
+        long dayHours = 0;
+        long clock = 0;
     };
 
     bool inRange(int pollutant, int side) const;
@@ -260,6 +301,8 @@ private:
         bool any() const { return (sums | run8 | daily) != 0; }
     };
     void closeDay();
+    // Makes track `index` the one in hand, keeping the one in hand in m_tracks.
+    void switchTrack(std::size_t index);
     // A day closed within the open block: its hours end before block hour
     // `hour`; its daily averages go into m_days[record] (none when -1).
     struct PendingDay {
@@ -290,7 +333,11 @@ private:
     bool m_dayOpen = false;
     long m_dayHours = 0;
     long m_clock = 0;
+    double m_hourWeight = 1.0; // of the hour's record in hand
     long m_hourIndex = -1;
+    std::vector<Track> m_tracks; // empty without setTrack
+    std::map<std::string, std::size_t> m_trackIndex;
+    std::size_t m_track = 0; // the track in hand, whose state lives in m_sides and the day fields
     long m_acceptedHours = 0;
     bool m_ended = false;
     long m_blockHours = 0; // hours begun in the open block

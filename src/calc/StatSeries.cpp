@@ -46,6 +46,27 @@ void Run8Window::reset() {
     m_current = 7;
     m_valid = 0;
     m_count = 0;
+    m_hourWeight = 0.0;
+}
+
+float Run8Window::mergeIntoHour(float value, bool admitted, double weight, int minNobs8) {
+    if (admitted && value >= 0.0f) {
+        double held = m_hourWeight > 0.0 ? m_hourWeight : 0.0;
+        double added = weight > 0.0 ? weight : 0.0;
+        if ((m_valid & 1u) == 0) {
+            held = 0.0; // a gap so far: the value is the hour's
+            added = added > 0.0 ? added : 1.0;
+            m_valid |= 1u;
+            ++m_count;
+        } else if (held + added <= 0.0) {
+            held = added = 1.0;
+        }
+        const double hour = (m_ring[m_current] * held + static_cast<double>(value) * added) / (held + added);
+        m_ring[m_current] = hour;
+        m_ring[m_current + 8] = hour;
+        m_hourWeight = held + added;
+    }
+    return average(minNobs8);
 }
 
 void Run8Window::skip(long hours) {

@@ -146,8 +146,9 @@ public:
     // starts afresh), puts the value into the current slot when admitted
     // (a gap otherwise), and returns the 8-hour average: the mean of the
     // admitted values in the window when there are at least minNobs8 (and at
-    // least one) of them, else -99.
-    float update(float value, bool admitted, long hoursElapsed, int minNobs8) {
+    // least one) of them, else -99. weight: what the value stands for within
+    // its hour, for mergeIntoHour (seconds of a route segment; 1 otherwise).
+    float update(float value, bool admitted, long hoursElapsed, int minNobs8, double weight = 1.0) {
         if (hoursElapsed >= 8) {
             reset();
         } else if (hoursElapsed > 1) {
@@ -155,21 +156,20 @@ public:
         }
         const bool valid = admitted && value >= 0.0f;
         push(valid ? static_cast<double>(value) : 0.0, valid ? 1u : 0u);
-        if (m_count < std::max(minNobs8, 1)) {
-            return kStatMissing; // a series without values (often a measured one) ends here
-        }
-        const double *slot = window();
-        double sum = 0.0;
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            sum += slot[i];
-        }
-        return static_cast<float>(sum / m_count);
+        m_hourWeight = valid ? weight : 0.0;
+        return average(minNobs8);
     }
 
-    int validCount() const {
-        return m_count;
-    }
+    // Another value of the current hour (a person of a route in two segments
+    // within one hour): the hour's value becomes the mean of its admitted
+    // values weighted by what each stands for (a weight of 0 or less counts
+    // for nothing beside a positive one; two of them count alike). A value not
+    // admitted leaves the hour as it was. Returns the 8-hour average as
+    // update does.
+    float mergeIntoHour(float value, bool admitted, double weight, int minNobs8);
+
+    int validCount() const { return m_count; }
+
     // The window oldest first, -99 for an hour without a value.
     std::array<float, 8> slots() const;
 
@@ -184,14 +184,25 @@ private:
     }
     // Hours between two records: gaps.
     void skip(long hours);
-    const double *window() const {
-        return &m_ring[m_current + 1];
+    const double *window() const { return &m_ring[m_current + 1]; }
+    float average(int minNobs8) const {
+        if (m_count < std::max(minNobs8, 1)) {
+            return kStatMissing; // a series without values (often a measured one) ends here
+        }
+        const double *slot = window();
+        double sum = 0.0;
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            sum += slot[i];
+        }
+        return static_cast<float>(sum / m_count);
     }
 
     std::array<double, 16> m_ring;
-    unsigned m_current = 7; // ring position of the current hour (0..7)
-    unsigned m_valid = 0;   // bit k: the hour k hours before the current one has a value
-    int m_count = 0;        // valid hours in the window (bits of m_valid)
+    unsigned m_current = 7;    // ring position of the current hour (0..7)
+    unsigned m_valid = 0;      // bit k: the hour k hours before the current one has a value
+    int m_count = 0;           // valid hours in the window (bits of m_valid)
+    double m_hourWeight = 0.0; // what the current hour's value stands for (0 without a value)
 };
 
 // The day's maximum of the valid 8-hour averages of one series.

@@ -263,8 +263,14 @@ void ReadStreetRecordDated(CalcState &s, RecordReader &f) {
         s.SegTimeOut = out;
         s.StartDateRun = PeriodDate{in.year, in.month, in.day};
         s.StartHourRun = in.hour + 1;
-        s.EndDateRun = PeriodDate{out.year, out.month, out.day};
-        s.EndHourRun = out.hour + 1;
+        // The last hour is the one the segment's last second lies in: a segment that ends on the
+        // hour does not take the hour that begins then. One that ends where it begins spends no
+        // time anywhere: its last hour lies before its first, and it asks for none.
+        const long long last = secondsOf(out) > secondsOf(in) ? secondsOf(out) - 1 : secondsOf(in) - 3600;
+        const long long lastDay = last >= 0 ? last / 86400 : -((-last + 86399) / 86400);
+        const CivilDate endDay = civilFromDays(static_cast<long>(lastDay));
+        s.EndDateRun = PeriodDate{endDay.year, endDay.month, endDay.day};
+        s.EndHourRun = static_cast<int>((last - lastDay * 86400) / 3600) + 1;
     });
 }
 

@@ -47,9 +47,12 @@ bool streetCalculated(const CalcState &state);
 // Reads the next route record likewise (one line of 22 items, then the wind
 // sectors; side 1 or 2 selects that receptor, 0 none, any other is refused:
 // RunError 5; the trip segment number and the codes are whole numbers too)
-// and sets the run's period to the segment's times: the date of the time in
-// and its hour + 1 (hours 1 to 24), and the same for the time out. A time
-// that is no date or time text throws RunError 13.
+// and sets the run's period to the hours the segment spends time in: from the
+// hour its time in lies in (the date of the time in and its hour + 1, hours 1
+// to 24) to the hour its last second lies in, so that a segment ending on the
+// hour (08:00) ends with the hour before (hour 8 of the day, 07:00 to 08:00);
+// a segment that ends where it begins ends before it begins and asks for no
+// hour. A time that is no date or time text throws RunError 13.
 void ReadStreetRecordDated(CalcState &state, RecordReader &file);
 
 // The first value of the street's geometry in the state that no street can

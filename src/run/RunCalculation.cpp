@@ -135,7 +135,11 @@ void run::startStreetStatistics(RunContext &c) {
     c.earliestHourText.clear();
     c.latestHourText.clear();
     c.routePeriod = {};
-    c.routeLastHourNo = 0;
+    c.routeDays.clear();
+    c.personHours.clear();
+    if (c.s.RouteMode) {
+        c.s.Statistics.setTrack(c.s.PersonId);
+    }
     c.anyHour = false;
     c.storedHour = 0;
     c.streetModelledFrom = c.ModelledHours;
@@ -163,7 +167,7 @@ void calculateHour(RunContext &c, const ChainFactors &f) {
         c.lastDayText = c.DayDateText;
         c.dayOpen = true;
     }
-    stats.beginHour(c.HoursElapsed);
+    stats.beginHour(c.HoursElapsed, s.RouteMode ? static_cast<double>(c.TimeInSeg) : 1.0);
     if (addHourStatistics(s)) {
         ++c.ModelledHours;
     }
@@ -455,6 +459,9 @@ void streetLoop(RunContext &c, RunReport &report) {
                 setUpTraffic(c);
                 PassStreetGeometry(s);
                 const bool newPerson = s.PersonId != c.LastPersonId;
+                if (newPerson) {
+                    switchPerson(c, c.LastPersonId, s.PersonId);
+                }
                 c.LastPersonId = s.PersonId;
                 if (newPerson) {
                     rewindInputs(c);

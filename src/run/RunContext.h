@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -411,8 +412,17 @@ struct RunContext {
     long earliestHourNo = 0, latestHourNo = 0;
     std::string earliestHourText, latestHourText;
     PeriodLength routePeriod; // the hours (days) the route's segments asked for so far
-    long routeLastHourNo = 0; // the last hour counted in routePeriod (when it holds any)
-    bool dayOpen = false;     // a day began with the last accepted hour
+    // The days of a route's persons in routePeriod: (person, day since 1970).
+    std::set<std::pair<std::string, long>> routeDays;
+    // A route's persons other than the one in hand: where each one's hours
+    // stand (PrevHour and lastDayText of its last accepted hour), for when
+    // its hours come again. Each person's hours run on from its own.
+    struct PersonHours {
+        long prevHour = -1;
+        std::string lastDayText;
+    };
+    std::map<std::string, PersonHours> personHours;
+    bool dayOpen = false; // a day began with the last accepted hour
 
     // Streets and route.
     int StreetNo = 0, StreetCount = 0;
@@ -587,18 +597,23 @@ std::string periodNote(const RunContext &c);
 // calculated) to the end of the period asked for (or of the last hour
 // calculated; also when the run was stopped). A route's period is what its
 // segments ask for, added up (routePeriod): the segments of its persons
-// overlap in time and a person's next segment takes the hour of the change
-// again, so the span from the route's first to its last hour is no measure
-// of the hours it counts.
+// overlap in time and a person's next segment takes the hour of a change
+// within the hour again, so the span from the route's first to its last hour
+// is no measure of the hours it counts.
 PeriodLength periodRun(const RunContext &c);
 // Adds the hours the route segment in hand asks for (from the hour its start
-// lies in to the hour its end lies in, as the period filter takes them) to
-// routePeriod, and the days as the statistics count them: a new day whenever
-// the date differs from that of the hour before, so a segment that begins on
-// the day the previous one ended adds no day for it. A segment the run was
-// stopped in counts up to the hour it stopped after (a stop takes effect
-// after an hour calculated: the last hour of the run is the segment's own).
+// lies in to the hour its last second lies in, as the period filter takes
+// them) to routePeriod, and the days as the statistics count them: each
+// person's own, so a segment that begins on a day its person had already
+// adds no day for it. A segment the run was stopped in counts up to the hour
+// it stopped after (a stop takes effect after an hour calculated: the last
+// hour of the run is the segment's own).
 void addSegmentPeriod(RunContext &c, bool stopped);
+// The hours of a route from now on are those of the person `to`: its hours
+// run on from where its own last hour stood (a person seen for the first
+// time has none), never from another person's, in the run's dating and in
+// the statistics (each person is a track of its own).
+void switchPerson(RunContext &c, const std::string &from, const std::string &to);
 
 // Traffic and emissions of the hour (RunTraffic.cpp). False when the run ends.
 bool hourTraffic(RunContext &c);

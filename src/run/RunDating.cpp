@@ -477,7 +477,11 @@ DateOutcome dateHour(RunContext &c) {
         c.TimeInSeg = static_cast<float>(out - in);
     }
     c.LastHour = hourNo;
-    c.HoursElapsed = c.PrevHour < 0 ? 1000000 : std::max(1L, hourNo - c.PrevHour);
+    // A person of a route in two segments within one hour gives the hour twice (elapsed 0): the
+    // statistics make one hour of them for its 8-hour averages.
+    c.HoursElapsed = c.PrevHour < 0 ? 1000000
+                     : s.RouteMode  ? hourNo - c.PrevHour
+                                    : std::max(1L, hourNo - c.PrevHour);
     c.PrevHour = hourNo;
     c.NoHourYet = false;
     c.anyHour = true;
@@ -527,10 +531,21 @@ void addSegmentPeriod(RunContext &c, bool stopped) {
         return;
     }
     const auto dayOf = [](long hourNo) { return hourNo >= 0 ? hourNo / 24 : -((-hourNo + 23) / 24); };
-    const bool sameDay = c.routePeriod.hours > 0 && dayOf(c.routeLastHourNo) == dayOf(first);
     c.routePeriod.hours += segment.hours;
-    c.routePeriod.days += segment.days - (sameDay ? 1 : 0);
-    c.routeLastHourNo = last;
+    for (long day = dayOf(first); day <= dayOf(last); ++day) {
+        c.routeDays.emplace(s.PersonId, day);
+    }
+    c.routePeriod.days = static_cast<long>(c.routeDays.size());
+}
+
+void switchPerson(RunContext &c, const std::string &from, const std::string &to) {
+    c.personHours[from] = RunContext::PersonHours{c.PrevHour, c.lastDayText};
+    const auto own = c.personHours.find(to);
+    const RunContext::PersonHours hours =
+        own != c.personHours.end() ? own->second : RunContext::PersonHours{};
+    c.PrevHour = hours.prevHour;
+    c.lastDayText = hours.lastDayText;
+    c.s.Statistics.setTrack(to);
 }
 
 namespace {

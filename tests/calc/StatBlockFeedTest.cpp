@@ -107,19 +107,32 @@ struct Fed {
 };
 
 // Feeds the first `stopAfter` hours as the run does and ends the series there.
-Fed feed(const std::vector<FedHour> &hours, std::size_t stopAfter, const StatisticsSetup &setup) {
+// With `trackEvery`, the hours go to three tracks in turns (as a route's
+// persons), `trackEvery` hours at a time, each track's running on from its own.
+Fed feed(const std::vector<FedHour> &hours, std::size_t stopAfter, const StatisticsSetup &setup,
+         std::size_t trackEvery = 0) {
     StatisticsEngine e;
     e.startSeries(setup);
     e.setStreet("Street", 1.5, 2.5);
     Fed fed;
-    std::string dayText;
+    std::map<std::string, std::string> dayText;
+    std::map<std::string, long> lastHour;
+    long hour = 0;
     for (std::size_t k = 0; k < stopAfter && k < hours.size(); ++k) {
         const FedHour &h = hours[k];
-        if (statDayText(h.day) != dayText) {
-            e.changeDay(h.day);
-            dayText = statDayText(h.day);
+        hour += h.hoursElapsed;
+        const std::string track =
+            trackEvery > 0 ? std::string(1, static_cast<char>('A' + k / trackEvery % 3)) : "";
+        if (trackEvery > 0) {
+            e.setTrack(track);
         }
-        e.beginHour(h.hoursElapsed);
+        if (statDayText(h.day) != dayText[track]) {
+            e.changeDay(h.day);
+            dayText[track] = statDayText(h.day);
+        }
+        const auto last = lastHour.find(track);
+        e.beginHour(last == lastHour.end() ? 1000000 : hour - last->second);
+        lastHour[track] = hour;
         for (const auto &[p, side, v] : h.values) {
             e.addHour(p, side, v);
         }
@@ -134,7 +147,9 @@ Fed feed(const std::vector<FedHour> &hours, std::size_t stopAfter, const Statist
         fed.averages8.push_back(std::move(averages));
     }
     e.endSeries();
-    e.publish([&fed](const std::string &key, int receptor, float value) { fed.published[{key, receptor}] = value; });
+    e.publish([&fed](const std::string &key, int receptor, float value) {
+        fed.published[{key, receptor}] = value;
+    });
     fed.days = e.days();
     return fed;
 }
@@ -172,8 +187,25 @@ TEST_P(StatBlockFeed, GivesTheStatisticsOfTheHourByHourFeedToTheLastBit) {
 // 168 is the run's week. Stops: after the first hour, mid-block, on a block's
 // end and after every hour.
 INSTANTIATE_TEST_SUITE_P(BlockSizesAndStops, StatBlockFeed,
-                         ::testing::Combine(::testing::Values(1, 5, 7, 24, 25, 168), ::testing::Values(1, 23, 24, 50, 168, 1200),
-                                            ::testing::Bool()));
+                         ::testing::Combine(::testing::Values(1, 5, 7, 24, 25, 168),
+                                            ::testing::Values(1, 23, 24, 50, 168, 1200), ::testing::Bool()));
+
+TEST(StatBlockFeedTracks, GivesTheStatisticsOfTheHourByHourFeedWithTracksInTurns) {
+    const std::vector<FedHour> hours = scriptedHours(23, 600);
+    for (const int blockHours : {5, 168}) {
+        const Fed byHour = feed(hours, hours.size(), setupFor(false, 0), 37);
+        const Fed byBlock = feed(hours, hours.size(), setupFor(false, blockHours), 37);
+        EXPECT_EQ(byBlock.averages8, byHour.averages8) << blockHours;
+        EXPECT_EQ(byBlock.published, byHour.published) << blockHours;
+        ASSERT_EQ(byBlock.days.size(), byHour.days.size()) << blockHours;
+        for (std::size_t d = 0; d < byHour.days.size(); ++d) {
+            EXPECT_EQ(byBlock.days[d].key, byHour.days[d].key);
+            EXPECT_EQ(byBlock.days[d].averages, byHour.days[d].averages) << byHour.days[d].key;
+        }
+        EXPECT_NE(byHour.published, feed(hours, hours.size(), setupFor(false, blockHours)).published)
+            << "the tracks' windows and days are their own";
+    }
+}
 
 TEST(StatBlockFeedDays, ADayClosedWithinABlockGetsItsAveragesWhenTheBlockIsTaken) {
     StatisticsSetup setup = setupFor(false, 48);
@@ -188,7 +220,7 @@ TEST(StatBlockFeedDays, ADayClosedWithinABlockGetsItsAveragesWhenTheBlockIsTaken
             e.addHour(0, 1, v);
         }
     }
-    ASSERT_EQ(e.days().size(), 1u); // 28 February, closed by the 29th
+    ASSERT_EQ(e.days().size(), 1u);                               // 28 February, closed by the 29th
     EXPECT_EQ(e.days()[0].value(0, 1, Series::Modelled), -99.0f); // its sums wait for the block
     EXPECT_EQ(e.hourCount(0, 1, Series::Modelled), 0);
     e.flush();

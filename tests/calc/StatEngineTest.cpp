@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace vesk {
 namespace {
@@ -153,6 +155,88 @@ TEST(StatEngineDaily, WithoutDailyCalculationNoItemsAreMadeButEightHourDaysStill
     e.endSeries();
     EXPECT_TRUE(e.days().empty());
     EXPECT_EQ(e.run8List(0, 1, Series::Modelled).slots(2), (std::vector<float>{6, 5})); // 6 spans midnight
+}
+
+// ---- Tracks: the persons of a route.
+
+// An hour of a track: its hour of 1 January 2015 and its value.
+struct TrackHour {
+    std::string track;
+    int hour;
+    float value;
+};
+
+// Feeds the hours as the run feeds a route, each track's hours running on
+// from its own last one; gives every hour's 8-hour average (by track and
+// hour) and every published statistic.
+std::map<std::string, float> fedByTracks(const std::vector<TrackHour> &hours) {
+    StatisticsSetup s = onePollutant(1, 1, 1);
+    s.MinNobs8 = 1;
+    s.MinDailyMax = 1;
+    StatisticsEngine e;
+    e.startSeries(s);
+    std::map<std::string, int> lastHour;
+    std::map<std::string, float> out;
+    for (const TrackHour &h : hours) {
+        e.setTrack(h.track);
+        const auto last = lastHour.find(h.track);
+        if (last == lastHour.end()) {
+            e.changeDay({2015, 1, 1, 4, 1});
+        }
+        e.beginHour(last == lastHour.end() ? 1000000 : h.hour - last->second);
+        lastHour[h.track] = h.hour;
+        e.addHour(0, 1, all(h.value, -99, -99));
+        out[h.track + " hour " + std::to_string(h.hour)] = e.run8Average(0, 1, Series::Modelled);
+    }
+    e.endSeries();
+    e.publish([&](const std::string &key, int side, float value) {
+        if (side == 1 && key.ends_with("_mod")) {
+            out[key] = value;
+        }
+    });
+    out["days"] = static_cast<float>(e.days().size());
+    return out;
+}
+
+TEST(StatEngineTracks, EachTracksEightHourAveragesAndDaysAreItsOwnInWhateverOrderTheTracksCome) {
+    const std::vector<TrackHour> a = {{"A", 1, 10}, {"A", 2, 20}, {"A", 3, 30}, {"A", 4, 40}};
+    const std::vector<TrackHour> b = {{"B", 3, 100}, {"B", 4, 200}, {"B", 5, 300}, {"B", 6, 400}};
+    std::vector<TrackHour> aThenB = a, bThenA = b, inTurns = {a[0], a[1], b[0], b[1], a[2], a[3], b[2], b[3]};
+    aThenB.insert(aThenB.end(), b.begin(), b.end());
+    bThenA.insert(bThenA.end(), a.begin(), a.end());
+    const std::map<std::string, float> fed = fedByTracks(aThenB);
+    EXPECT_FLOAT_EQ(fed.at("B hour 3"), 100.0f) << "not made of A's hours and the clock running back";
+    EXPECT_FLOAT_EQ(fed.at("A hour 4"), 25.0f);
+    EXPECT_FLOAT_EQ(fed.at("B hour 6"), 250.0f);
+    EXPECT_FLOAT_EQ(fed.at("MaxRun8NO2_mod"), 250.0f);
+    EXPECT_FLOAT_EQ(fed.at("nDaysNO2_mod"), 2.0f) << "a day of A's and one of B's";
+    EXPECT_FLOAT_EQ(fed.at("MaxDailyNO2_mod"), 250.0f);
+    EXPECT_FLOAT_EQ(fed.at("nDaysDNO2_mod"), 2.0f);
+    EXPECT_FLOAT_EQ(fed.at("days"), 2.0f);
+    EXPECT_FLOAT_EQ(fed.at("AvNO2_mod"), 137.5f) << "the hours of all tracks";
+    EXPECT_EQ(fedByTracks(bThenA), fed);
+    EXPECT_EQ(fedByTracks(inTurns), fed);
+}
+
+TEST(StatEngineTracks, TwoRecordsOfOneHourMakeOneHourOfTheEightHourAveragesWeightedByTheirSeconds) {
+    StatisticsSetup s = onePollutant(1, 1, 0);
+    s.MinNobs8 = 1;
+    s.MinDailyMax = 1;
+    StatisticsEngine e;
+    e.startSeries(s);
+    e.changeDay({2015, 1, 1, 4, 1});
+    e.beginHour(1, 1200);
+    e.addHour(0, 1, all(90, -99, -99));
+    EXPECT_FLOAT_EQ(e.run8Average(0, 1, Series::Modelled), 90.0f);
+    e.beginHour(0, 2400); // the rest of the hour in the next segment
+    e.addHour(0, 1, all(30, -99, -99));
+    EXPECT_FLOAT_EQ(e.run8Average(0, 1, Series::Modelled), 50.0f); // (90 x 1200 + 30 x 2400) / 3600
+    e.beginHour(1, 3600);
+    e.addHour(0, 1, all(10, -99, -99));
+    EXPECT_FLOAT_EQ(e.run8Average(0, 1, Series::Modelled), 30.0f); // (50 + 10) / 2
+    e.endSeries();
+    EXPECT_FLOAT_EQ(e.run8List(0, 1, Series::Modelled).slot(1), 50.0f) << "the hour with both its records";
+    EXPECT_EQ(e.hourCount(0, 1, Series::Modelled), 3) << "every record is an hour of the route";
 }
 
 // ---- Demand: a run asks for some statistics, the engine computes those alone.

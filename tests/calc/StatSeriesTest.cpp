@@ -120,6 +120,20 @@ TEST(StatRun8Window, AnHourWithoutAnAdmittedValueLeavesAGapAndNeverAddsMinus99) 
     EXPECT_FLOAT_EQ(w.update(0.0f, true, 1, 1), 5.0f);    // 0 is a value
 }
 
+TEST(StatRun8Window, AnotherRecordOfTheHourChangesTheHourByItsWeight) {
+    Run8Window w;
+    w.update(20.0f, true, 1, 1);
+    EXPECT_FLOAT_EQ(w.update(-99.0f, true, 1, 1, 600), 20.0f);       // the hour without a value so far
+    EXPECT_FLOAT_EQ(w.mergeIntoHour(30.0f, true, 1200, 1), 25.0f);   // its value 30
+    EXPECT_FLOAT_EQ(w.mergeIntoHour(60.0f, true, 2400, 1), 35.0f);   // (30 x 1200 + 60 x 2400) / 3600 = 50
+    EXPECT_FLOAT_EQ(w.mergeIntoHour(900.0f, false, 3600, 1), 35.0f); // not admitted: nothing changes
+    EXPECT_EQ(w.validCount(), 2);
+    EXPECT_EQ(w.slots()[7], 50.0f);
+    Run8Window unweighted;
+    unweighted.update(10.0f, true, 1, 1, 0);
+    EXPECT_FLOAT_EQ(unweighted.mergeIntoHour(20.0f, true, 0, 1), 15.0f); // weights of 0 count alike
+}
+
 TEST(StatRun8DayMaximum, ADayCountsWithAtLeastMinDailyMaxValidValues) {
     for (int valid : {17, 18}) {
         Run8DayMaximum day;

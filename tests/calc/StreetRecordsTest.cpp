@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vesk {
 namespace {
 
@@ -366,6 +368,47 @@ TEST(RouteRecords, SegmentTimesSetTheRunPeriod) {
     EXPECT_EQ(s.SegTimeIn.minute, 30);
     EXPECT_EQ(s.SegTimeOut.hour, 8);
 }
+
+// A segment's times in and out, and the first and last hour (1 to 24) it asks for.
+struct SegmentHours {
+    const char *in, *out;
+    PeriodDate startDate;
+    int startHour;
+    PeriodDate endDate;
+    int endHour;
+};
+
+void PrintTo(const SegmentHours &c, std::ostream *out) {
+    *out << c.in << " to " << c.out;
+}
+
+class RouteSegmentHours : public ::testing::TestWithParam<SegmentHours> {};
+
+TEST_P(RouteSegmentHours, AreTheHoursTheSegmentSpendsTimeIn) {
+    const SegmentHours &c = GetParam();
+    CalcState s;
+    RecordReader f(std::string("\"seg\",\"P\",1,1,0,2,4.5,350,\"") + c.in + "\",\"" + c.out +
+                       "\",0,\"s.trf\",1,1,1,1,1,1,0,1,1.5,0\r\n",
+                   "route.txt");
+    ReadStreetRecordDated(s, f);
+    EXPECT_EQ(s.StartDateRun, c.startDate);
+    EXPECT_EQ(s.StartHourRun, c.startHour);
+    EXPECT_EQ(s.EndDateRun, c.endDate);
+    EXPECT_EQ(s.EndHourRun, c.endHour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, RouteSegmentHours,
+    ::testing::Values(
+        // A segment ending on the hour does not take the hour that begins then.
+        SegmentHours{"2023-03-15 07:40", "2023-03-15 08:00", {2023, 3, 15}, 8, {2023, 3, 15}, 8},
+        SegmentHours{"2023-03-15 08:00", "2023-03-15 16:00", {2023, 3, 15}, 9, {2023, 3, 15}, 16},
+        SegmentHours{"2023-03-15 07:40", "2023-03-15 08:00:01", {2023, 3, 15}, 8, {2023, 3, 15}, 9},
+        SegmentHours{"2023-03-15 23:00", "2023-03-16 00:00", {2023, 3, 15}, 24, {2023, 3, 15}, 24},
+        SegmentHours{"2023-12-31 22:10", "2024-01-01 00:00", {2023, 12, 31}, 23, {2023, 12, 31}, 24},
+        // No time spent: the last hour lies before the first.
+        SegmentHours{"2023-03-15 08:00", "2023-03-15 08:00", {2023, 3, 15}, 9, {2023, 3, 15}, 8},
+        SegmentHours{"2023-03-15 00:00", "2023-03-15 00:00", {2023, 3, 15}, 1, {2023, 3, 14}, 24}));
 
 TEST(RouteRecords, ASegmentEndingBeforeItStartsIsRefusedNamingItsLine) {
     CalcState s;

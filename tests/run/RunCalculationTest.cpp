@@ -467,7 +467,8 @@ TEST_F(TimeSeriesRun, AStoppedMultiStreetRunNamesTheStreetAndTheHourItStoppedAft
 
 TEST_F(TimeSeriesRun, ARouteOfTwoPersonsRepositionsTheTextInputsForEverySegment) {
     writeInputs();
-    // Person A: 07:30-08:30 and 08:30-09:30 of 6 March; person B earlier that day, 05:00-06:00.
+    // Person A: 07:30-08:30 and 08:30-09:30 of 6 March; person B earlier that day, 05:00-06:00, which
+    // ends on the hour and so asks for hour 6 alone.
     const std::string street = ",\".\\CityStreet.trf\",20000,40,20,18,100,100,0,1,2,0\r\n";
     writeWork("Route.txt",
               "\"A1\",\"A\",1,1,0,1,5,2000,\"2023-03-06 07:30\",\"2023-03-06 08:30\",3600" + street +
@@ -487,9 +488,8 @@ TEST_F(TimeSeriesRun, ARouteOfTwoPersonsRepositionsTheTextInputsForEverySegment)
         const std::vector<std::string> c = cells(line);
         rows.push_back(c[0] + " " + c[1] + " " + c[3] + " " + c[4]);
     }
-    EXPECT_EQ(rows,
-              (std::vector<std::string>{"personid segmentid hour timeinseg", "A A1 8 1800", "A A1 9 1800",
-                                        "A A2 9 1800", "A A2 10 1800", "B B1 6 3600", "B B1 7 0"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"personid segmentid hour timeinseg", "A A1 8 1800",
+                                              "A A1 9 1800", "A A2 9 1800", "A A2 10 1800", "B B1 6 3600"}));
     EXPECT_EQ(fileLines(work("Stat.txt")).size(), 2u) << "one set of statistics for the whole route";
     EXPECT_EQ(state.StreetName, state.StoredStreetName);
 }

@@ -7,18 +7,23 @@
 //
 //     WINVESK_UPDATE_EXPECTED=1 build/engine_tests --gtest_filter='*SampleResults*'
 
+#include "core/Calendar.h"
+#include "core/ListLine.h"
 #include "core/Settings.h"
 #include "project/Batch.h"
 #include "project/InitProgram.h"
 #include "run/BatchRun.h"
+#include "run/RunFixture.h"
 #include "run/State.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -142,11 +147,8 @@ bool updating() {
     return v != nullptr && std::string(v) == "1";
 }
 
-class SampleResults : public ::testing::TestWithParam<Sample> {};
-
-TEST_P(SampleResults, matchTheCommittedExpectedFiles) {
-    const Sample &sample = GetParam();
-    test::TempDir dir;
+// Runs a sample in batch, in a copy of the data tree in dir; *project: the project file run.
+void runSample(const test::TempDir &dir, const Sample &sample, path *projectRun) {
     const path appDir = dir.path() / "app";
     test::copyDataTree(appDir);
     path project = appDir / "Working" / sample.project;
@@ -187,6 +189,16 @@ TEST_P(SampleResults, matchTheCommittedExpectedFiles) {
         said += "\n" + m;
     }
     ASSERT_EQ(status, kExitSucceeded) << said;
+    *projectRun = project;
+}
+
+class SampleResults : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(SampleResults, matchTheCommittedExpectedFiles) {
+    const Sample &sample = GetParam();
+    test::TempDir dir;
+    path project;
+    ASSERT_NO_FATAL_FAILURE(runSample(dir, sample, &project));
 
     const path expectedDir = test::sourceDir() / "tests" / "run" / "expected" / sample.name;
     for (const ResultFile &file : sample.files) {
@@ -211,6 +223,69 @@ TEST_P(SampleResults, matchTheCommittedExpectedFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleResults, ::testing::ValuesIn(samples()),
                          [](const auto &info) { return info.param.name; });
+
+// Minutes since 1970 of a route file's "yyyy-mm-dd hh:mm".
+long minutesOf(const std::string &text) {
+    return daysFromCivil(std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)),
+                         std::stoi(text.substr(8, 2))) *
+               1440L +
+           std::stoi(text.substr(11, 2)) * 60L + std::stoi(text.substr(14, 2));
+}
+
+// The sample route's hourly output holds the hours its segments spend time in,
+// each once for each segment, and its statistics are those of these hours.
+TEST(SampleRoute, countsTheHoursItsSegmentsSpendTimeInAndNoOther) {
+    const Sample route{
+        "Route",
+        "DemoRoute.vkp",
+        false,
+        {},
+        {{"Average_1,\r\nMaxHourly_1]", "Average_1,\r\nnHours_1]"}, {"[-14,\r\n0.0]", "[-14,\r\n0.0000]"}}};
+    test::TempDir dir;
+    path project;
+    ASSERT_NO_FATAL_FAILURE(runSample(dir, route, &project));
+
+    // From the route file: person;segment;start of each hour from the one the segment begins in to the
+    // one before it ends.
+    std::vector<std::string> asked;
+    for (const std::string &line : test::fileLines(project.parent_path() / "DemoRoute.txt")) {
+        const std::vector<std::string> item = ReadListLine(line, ".");
+        auto unquoted = [](const std::string &text) { return text.substr(1, text.size() - 2); };
+        const long in = minutesOf(unquoted(item[8])), out = minutesOf(unquoted(item[9]));
+        for (long hour = in / 60 * 60; hour < out; hour += 60) {
+            const CivilDate d = civilFromDays(hour / 1440);
+            char start[32];
+            std::snprintf(start, sizeof start, "%04d-%02d-%02d %02ld:00", d.year, d.month, d.day,
+                          hour % 1440 / 60);
+            asked.push_back(unquoted(item[1]) + ";" + unquoted(item[0]) + ";" + start);
+        }
+    }
+    ASSERT_EQ(asked.size(), 18u);
+    const std::vector<std::string> lines = test::fileLines(project.parent_path() / "RouteOut2023.txt");
+    std::vector<std::string> written;
+    std::map<std::string, double> sums;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> c = test::cells(lines[i]);
+        written.push_back(c[0] + ";" + c[1] + ";" + c[2]);
+        sums["NOx_mod"] += std::stod(c[4]);
+        sums["NO2_mod"] += std::stod(c[5]);
+        sums["PM10_mod"] += std::stod(c[6]);
+    }
+    EXPECT_EQ(written, asked);
+
+    // Written to 7 significant digits and averaged to 4 decimals.
+    constexpr double kWritten = 2e-4;
+    int checked = 0;
+    for (const std::string &line : test::fileLines(project.parent_path() / "RouteStat2023.txt")) {
+        const std::vector<std::string> c = test::cells(line);
+        if (const auto sum = sums.find(c[0]); sum != sums.end()) {
+            EXPECT_NEAR(std::stod(c[1]), sum->second / static_cast<double>(asked.size()), kWritten) << c[0];
+            EXPECT_EQ(std::stod(c[2]), static_cast<double>(asked.size())) << c[0];
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3);
+}
 
 } // namespace
 } // namespace vesk
