@@ -76,20 +76,26 @@ namespace {
 // A traffic file whose first half of each hour has a third of the second's
 // traffic at higher speeds, and the project text for a traffic file with the
 // output columns of its traffic and emissions.
-std::string halfProfile() {
-    return trafficFileText(48, [](int period) {
+std::string halfProfile(bool emptyFirstHour = false) {
+    return trafficFileText(48, [emptyFirstHour](int period) {
+        if (emptyFirstHour && period <= 2) {
+            return period == 1 ? std::string("0,0,0,0,50,45,5") : std::string("0,0,0,0,30,25,20");
+        }
         return period % 2 == 1 ? std::string("100,10,4,1,50,45,5") : std::string("300,30,12,3,30,25,20");
     });
 }
 const char *const kHalfOutput = "hour,minute,nlight,nheavy,nPCPetrol,nPCDiesel,nVan,nHGV,nBus,speed_light,"
                                 "speed_heavy,qNOx,qNOxHGV";
 
-std::string halfProject(const std::string &trafficFile, const std::string &input, bool halfHourly) {
-    std::string project =
-        projectText({inputFile(input, std::string("year,month,day,hour,") + (halfHourly ? "minute," : "") +
-                                          "u_mast,wind_dir,temperature,globalrad,cNOx_b,cNO2_b,cO3_b"),
-                     outputFile(halfHourly ? "Halves.txt" : "Hours.txt", kHalfOutput, "0,*"),
-                     {trafficFile, "traffic", {"0", "0"}}});
+std::string halfProject(const std::string &trafficFile, const std::string &input, bool halfHourly,
+                        const std::vector<FileRecord> &more = {}) {
+    std::vector<FileRecord> records = {
+        inputFile(input, std::string("year,month,day,hour,") + (halfHourly ? "minute," : "") +
+                             "u_mast,wind_dir,temperature,globalrad,cNOx_b,cNO2_b,cO3_b"),
+        outputFile(halfHourly ? "Halves.txt" : "Hours.txt", kHalfOutput, "0,*"),
+        {trafficFile, "traffic", {"0", "0"}}};
+    records.insert(records.end(), more.begin(), more.end());
+    std::string project = projectText(records);
     if (halfHourly) {
         project.replace(project.find(",24,0\r\n"), 7, ",48,0\r\n");
     }
@@ -142,6 +148,29 @@ TEST_F(InputKinds, AnHourlyRunTakesBothHalvesOfEachHourOfAHalfHourlyTrafficFile)
         EXPECT_NEAR(Val(hgv[i]), bothHGV, 1e-6 * bothHGV);
         EXPECT_GT(Val(nox[i]), 1.2 * Val(halfNOx[2 * i])) << "not the first half's rate";
     }
+}
+
+TEST_F(InputKinds, AnHourWhoseHalvesHaveNoVehiclesTakesTheMeanOfTheirSpeedsAndColdStartsForItsOwnCounts) {
+    writeWork("Half.trf", halfProfile(true));
+    writeWork("Hours.in", metLines(false));
+    writeWork("Vans.in", hourlyLines(2023, 3, 6, 24, [](int h) { return h == 0 ? "10" : "na"; }));
+    ASSERT_NO_FATAL_FAILURE(
+        loadProject("Hours.vkp", halfProject("Half.trf", "Hours.in", false,
+                                             {inputFile("Vans.in", "year,month,day,hour,nVan")})));
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+    const std::vector<std::string> vans = column("Hours.txt", "nVan"),
+                                   cars = column("Hours.txt", "nPCPetrol"),
+                                   light = column("Hours.txt", "speed_light"),
+                                   heavy = column("Hours.txt", "speed_heavy"),
+                                   nox = column("Hours.txt", "qNOx");
+    ASSERT_EQ(nox.size(), 24u);
+    EXPECT_EQ(vans[0], "10");
+    EXPECT_EQ(cars[0], "0");
+    EXPECT_EQ(light[0], "40");
+    EXPECT_EQ(heavy[0], "35");
+    // 10 vans at 40 km/h with 12.5 % cold starts: 10 x 0.8978 g/km / 3.6 (the demo fleet's factor).
+    EXPECT_NEAR(Val(nox[0]), 2.493798, 1e-5);
+    EXPECT_EQ(vans[1], "40") << "the next hour takes the traffic file's";
 }
 
 TEST_F(InputKinds, AHalfHourlyRunTakesHalfOfEachHourOfAnHourlyTrafficFile) {
