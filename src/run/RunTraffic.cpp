@@ -197,7 +197,8 @@ const RunContext::SlotTraffic &recordTraffic(RunContext &c, const RecordPeriods 
 }
 
 // Whether the hour gives a count of any vehicle category of its own: its
-// traffic then comes from its counts, not from the traffic file's profile.
+// traffic and emissions then come from its counts, not from the traffic
+// file's profile (which gives only what the hour leaves missing).
 bool hourGivesCounts(const RunContext &c) {
     const auto &n = c.items.nVEH;
     for (int k = 1; k <= c.VehCatCount && static_cast<std::size_t>(k) < n.size(); ++k) {

@@ -126,6 +126,7 @@ TEST_F(InputKinds, AnHourlyRunTakesBothHalvesOfEachHourOfAHalfHourlyTrafficFile)
     ASSERT_NO_FATAL_FAILURE(loadProject("Hours.vkp", halfProject("Half.trf", "Hours.in", false)));
     ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
     EXPECT_NE(said().find("The averaging time for the Traffic File is different"), std::string::npos);
+    EXPECT_EQ(state.Nhours, 24) << "the project keeps its own hours a day";
 
     const std::vector<std::string> halfNOx = column("Halves.txt", "qNOx"),
                                    halfHGV = column("Halves.txt", "qNOxHGV");
