@@ -60,7 +60,7 @@ void copyTrafficProperties(CalcState &s) {
     s.AnnualDiurnalTraffic = singleAsWritten(all.AnnualDiurnalTraffic);
     s.sAverageTrafficSpeed = all.sAverageTrafficSpeed;
     s.sAnnualDiurnalTraffic = all.sAnnualDiurnalTraffic;
-    s.Nhours = all.Nhours;
+    s.TrafficNhours = all.Nhours;
     s.DayCases = all.DayCases;
     s.VehCategories = all.VehCategories;
     s.VehCatNames.assign(1, std::string());
@@ -92,10 +92,11 @@ void ensureEmissionTable(CalcState &s) {
     bool fits = true;
     for (int p = 0; p <= s.NPol && p < static_cast<int>(s.PollutantNames.size()); ++p) {
         const EmissionTableItem *item = table.find(s.PollutantNames[p]);
-        fits = fits && item && item->Value.periods() == s.Nhours && item->Value.dayCases() == s.DayCases;
+        fits =
+            fits && item && item->Value.periods() == s.TrafficNhours && item->Value.dayCases() == s.DayCases;
     }
     if (!fits) {
-        table.reset(s.PollutantNames, s.Nhours, s.DayCases);
+        table.reset(s.PollutantNames, s.TrafficNhours, s.DayCases);
     }
 }
 
@@ -209,9 +210,9 @@ namespace {
 std::vector<float> speedProfiles(const CalcState &s) {
     const TrafficAll &all = s.EmissionComponent.TrafficList.All;
     std::vector<float> v;
-    v.reserve(static_cast<std::size_t>(3 * s.Nhours * s.DayCases));
+    v.reserve(static_cast<std::size_t>(3 * s.TrafficNhours * s.DayCases));
     for (int d = 1; d <= s.DayCases; ++d) {
-        for (int h = 1; h <= s.Nhours; ++h) {
+        for (int h = 1; h <= s.TrafficNhours; ++h) {
             v.push_back(all.Vshort(h, d));
             v.push_back(all.Vlong(h, d));
             v.push_back(all.ColdStart(h, d));
@@ -237,7 +238,7 @@ static bool expandDayCase(CalcState &s, int d, std::string *error,
             totals.push_back(lib.EmissionTable.find(s.PollutantNames[s.EmitterIndex[j]]));
         }
     }
-    for (int h = 1; h <= s.Nhours; ++h) {
+    for (int h = 1; h <= s.TrafficNhours; ++h) {
         int slot = 0;
         for (int i = 1; i <= s.VehCategories; ++i) {
             TrafficCategory &c = traffic.item(i);
@@ -330,14 +331,14 @@ namespace {
 // composed category with a negative share, cells that are not the vehicle
 // categories, or a failure (the street's own expansion then says why).
 std::shared_ptr<TrafficSetupCache::UnitEmissions> makeUnitEmissions(CalcState &s) {
-    if (s.RouteMode || s.StdEmissionSetup || s.EmitterCount < 1 || s.Nhours < 1 || s.DayCases < 1 ||
+    if (s.RouteMode || s.StdEmissionSetup || s.EmitterCount < 1 || s.TrafficNhours < 1 || s.DayCases < 1 ||
         static_cast<int>(s.EmitterIndex.size()) <= s.EmitterCount) {
         return nullptr;
     }
     EmissionLibrary &lib = s.EmissionComponent;
     TrafficCollection &traffic = lib.TrafficList;
     auto u = std::make_shared<TrafficSetupCache::UnitEmissions>();
-    u->nhours = s.Nhours;
+    u->nhours = s.TrafficNhours;
     u->dayCases = s.DayCases;
     u->categories = s.VehCatCount;
     u->vehCategories = s.VehCategories;
@@ -372,9 +373,9 @@ std::shared_ptr<TrafficSetupCache::UnitEmissions> makeUnitEmissions(CalcState &s
         }
     }
     u->speeds = speedProfiles(s);
-    u->values.reserve(static_cast<std::size_t>(s.DayCases * s.Nhours * s.EmitterCount) * u->stride());
+    u->values.reserve(static_cast<std::size_t>(s.DayCases * s.TrafficNhours * s.EmitterCount) * u->stride());
     for (int d = 1; d <= s.DayCases; ++d) {
-        for (int h = 1; h <= s.Nhours; ++h) {
+        for (int h = 1; h <= s.TrafficNhours; ++h) {
             const float speed1 = traffic.All.Vshort(h, d);
             const float speed2 = traffic.All.Vlong(h, d);
             const float coldStart = traffic.All.ColdStart(h, d) * 0.01f;
@@ -425,7 +426,7 @@ TrafficSetupCache::unitEmissions(CalcState &s, const std::shared_ptr<const Parse
     const std::vector<int> emitters(s.EmitterIndex.begin() + 1, s.EmitterIndex.begin() + 1 + s.EmitterCount);
     std::lock_guard lock(m_mutex);
     for (const auto &u : m_units) {
-        if (u->file == file && u->nhours == s.Nhours && u->dayCases == s.DayCases &&
+        if (u->file == file && u->nhours == s.TrafficNhours && u->dayCases == s.DayCases &&
             u->categories == s.VehCatCount && u->vehCategories == s.VehCategories &&
             u->defaultSpeed == s.TrafficSpeedDefault && u->emitters == emitters && u->speeds == speeds) {
             return u;
@@ -462,7 +463,6 @@ TrafficSetupResult SetUpStreetTraffic(CalcState &s, Interaction &ui, const std::
     }
     s.DayNowVar = s.DayCaseEvaluator.defineVariable("DayNow");
     s.MonthNowVar = s.DayCaseEvaluator.defineVariable("MonthNow");
-    const int savedNhours = s.Nhours;
 
     bool found = false;
     result.FilePath = trafficFilePath(s, streetsFolder, &found);
@@ -494,7 +494,9 @@ TrafficSetupResult SetUpStreetTraffic(CalcState &s, Interaction &ui, const std::
             s.TrafficFileLoaded = true;
         }
         copyTrafficProperties(s);
-        if (savedNhours != s.Nhours) {
+        // The project's hours a day stay its own: an hourly run takes both halves of each hour
+        // of a half-hourly file (and half an hour of an hourly one in a half-hourly run).
+        if (s.TrafficNhours != s.Nhours) {
             Answer answer =
                 ui.question("The averaging time for the Traffic File is different from the averaging "
                             "time specified in " +
@@ -517,8 +519,8 @@ TrafficSetupResult SetUpStreetTraffic(CalcState &s, Interaction &ui, const std::
         return result;
     }
     const int npol = s.NPol + 1;
-    s.FlowTable.resize(s.VehCatCount, s.Nhours, s.DayCases);
-    s.CategoryEmissionTable.resize(npol, s.VehCatCount, s.Nhours, s.DayCases);
+    s.FlowTable.resize(s.VehCatCount, s.TrafficNhours, s.DayCases);
+    s.CategoryEmissionTable.resize(npol, s.VehCatCount, s.TrafficNhours, s.DayCases);
     s.CategoryEmission.assign(static_cast<size_t>(std::max(npol, 0)),
                               std::vector<float>(static_cast<size_t>(s.VehCatCount) + 1, 0.0f));
     ensureEmissionTable(s);

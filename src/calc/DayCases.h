@@ -79,7 +79,7 @@ TrafficSetupResult SetUpStreetTraffic(CalcState &state, Interaction &ui,
                                       TrafficSetupCache *cache = nullptr);
 
 // Copies the properties of the component's traffic item "All" into the
-// state (TrafficFileType, speeds and traffic, Nhours, DayCases, VehCategories,
+// state (TrafficFileType, speeds and traffic, TrafficNhours, DayCases, VehCategories,
 // VehCatNames and the day-case arrays) and clears DayCaseExprs to the new
 // number of day cases. For the traffic-file readers of the main window too.
 void CopyTrafficProperties(CalcState &state);

@@ -60,10 +60,12 @@ struct EmissionState {
     std::vector<std::vector<float>> CategoryEmission;
 
     // Properties of the traffic file in use (copied from the traffic item
-    // "All"). TrafficFileType, Nhours, AverageTrafficSpeed,
-    // AnnualDiurnalTraffic and TrafficFileLoaded live in the core and
-    // project parts.
+    // "All"). TrafficFileType, AverageTrafficSpeed, AnnualDiurnalTraffic and
+    // TrafficFileLoaded live in the core and project parts. TrafficNhours is
+    // the file's periods a day (24 or 48); the project's own hours a day
+    // (Nhours, how long its input records are) stay as the project gives them.
     bool ErrorInTrafficFile = false;
+    int TrafficNhours = 24;
     bool TrafficEdited = false; // the traffic editor changed the loaded traffic file
     float sAverageTrafficSpeed = 0;
     float sAnnualDiurnalTraffic = 0;

@@ -377,8 +377,13 @@ SaveResult saveProject(ProjectState &s, Interaction &ui) {
     // The names are those of the project's folder as it now stands.
     ProjectSaveNames names = defaultSaveNames(s);
     if (withoutLists) {
-        names.fleet.clear();
-        names.fuel.clear();
+        // Only what exists in memory alone is left out: a list that is a file stays the project's.
+        if (s.VehicleListFile.find('[') != std::string::npos) {
+            names.fleet.clear();
+        }
+        if (s.FuelListFile.find('[') != std::string::npos) {
+            names.fuel.clear();
+        }
     }
     if (!s.ProjectCountry.empty() && !iequals(s.ProjectCountry, s.CurrentCountry)) {
         auto a =

@@ -207,8 +207,9 @@ void HourStore::replay(RunContext &c, std::size_t i) const {
         v += m_pollutants;
     }
     // The emissions of the categories are read only to show them, or to
-    // make the emissions of a street without a traffic file.
-    if (m_categoryEmission || c.files.categoryEmissionShown || s.TrafficFile.empty()) {
+    // make the emissions of a street without a traffic file or of hours
+    // that give counts of their own.
+    if (m_categoryEmission || c.files.categoryEmissionShown || s.TrafficFile.empty() || m_categoryTraffic) {
         for (std::size_t p = 0; p < s.CategoryEmission.size(); ++p) {
             std::vector<float> &row = s.CategoryEmission[p];
             if (m_categoryEmission && p < m_pollutants) {

@@ -82,6 +82,20 @@ double inputFraction(const RunContext &c) {
     return in.size > 0 && at > 0 ? static_cast<double>(at) / static_cast<double>(in.size) : 0;
 }
 
+// The refusal of a run whose project names no vehicle list or no fuel list
+// ("" when it names both): no emission could be formed, every hour would be missing.
+std::string missingListsRefusal(const State &s) {
+    const bool fleet = s.VehicleListFile.empty(), fuel = s.FuelListFile.empty();
+    if (!fleet && !fuel) {
+        return {};
+    }
+    const std::string what = fleet && fuel ? "neither a vehicle list nor a fuel list"
+                                           : (fleet ? "no vehicle list" : "no fuel list");
+    return "The project names " + what + ", so the emissions of its traffic cannot be computed.\r\n" +
+           "Choose the scenario year or the " + (fleet ? "vehicle list" : "fuel list") +
+           (fleet && fuel ? " and the fuel list" : "") + " of the project before the run.";
+}
+
 } // namespace
 
 void run::progress(RunContext &c, double fraction, const std::string &text) {
@@ -624,6 +638,11 @@ RunReport runTimeSeries(State &s, Interaction &ui, RunControl &control, RunObser
     if (s.EmissionInitError != 0) {
         report.error = "An error occured during initialisation of emissions!\r\nThe program execution will "
                        "be terminated";
+        ui.message(report.error, Icon::Critical);
+        return report;
+    }
+    if (std::string missing = missingListsRefusal(s); !missing.empty()) {
+        report.error = missing;
         ui.message(report.error, Icon::Critical);
         return report;
     }

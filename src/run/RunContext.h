@@ -367,16 +367,20 @@ struct RunContext {
     int emissionSlots = 0, emissionDayCases = 0;
     // The length class of each vehicle category (1..VehCatCount) of the street's set-up.
     std::vector<int> lengthClasses;
-    // Per time slot and day case (as slotEmission), the traffic of the
-    // street's traffic file for an hour that gives none of its own: the
-    // counts of categories 1..VehCatCount and their light and heavy sums,
-    // made once an hour has needed them; cleared with emissionTables.
+    // Per first period of a record and day case (as slotEmission), the
+    // traffic of the street's traffic file in the record's periods: the
+    // counts of categories 1..VehCatCount, their light and heavy sums, the
+    // speeds and the cold-start percentage, made once an hour has needed them;
+    // cleared with emissionTables (unkeptTraffic: beyond the kept ones).
     struct SlotTraffic {
         bool made = false;
         std::vector<float> counts; // 0..VehCatCount, [0] unused
         float light = 0, heavy = 0;
+        float speedLight = 0, speedHeavy = 0, coldStart = 0;
     };
     std::vector<SlotTraffic> slotTraffic;
+    SlotTraffic unkeptTraffic;
+    int coldStartColumn = -1; // an input file has a cold-start column: 1 yes, 0 no, -1 not looked yet
     // The day case of each month (1..12) and weekday (1..7) found for the
     // street's traffic (0: not yet looked up); cleared when it is set up.
     std::array<std::array<int, 8>, 13> dayCaseOf{};

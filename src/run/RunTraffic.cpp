@@ -27,34 +27,70 @@ int lengthClass(const RunContext &c, int k) {
                : 0;
 }
 
-// The kept emissions of every pollutant in a time slot and day case of the
-// street's traffic file (see slotEmission), one row per slot and day case so
-// that an hour finds its row once; nullptr outside the tables.
+// The periods of the street's traffic file that the record in hand covers:
+// `count` periods from `first`, `share` of each. A record is an hour when the
+// project has 24 hours a day, else half an hour (the second half when its
+// minute is above 0). An hourly record of a half-hourly file covers both
+// halves of its hour; a half-hourly record of an hourly file half of its hour.
+struct RecordPeriods {
+    int first = 1, count = 1;
+    float share = 1;
+};
+
+RecordPeriods recordPeriods(const State &s, const HourItems &h) {
+    const bool halfHourRecords = s.Nhours != 24;
+    if (s.TrafficNhours == 24) {
+        return {s.hour, 1, halfHourRecords ? 0.5f : 1.0f};
+    }
+    if (!halfHourRecords) {
+        return {2 * s.hour - 1, 2, 1.0f};
+    }
+    return {h.minute > 0 ? 2 * s.hour : 2 * s.hour - 1, 1, 1.0f};
+}
+
+// The sum over the record's periods of a profile value (v(period) < 0 is
+// missing and makes the sum missing), times the record's share.
+template <class Value> float overRecord(const RecordPeriods &r, Value v) {
+    double sum = 0;
+    for (int i = 0; i < r.count; ++i) {
+        const float x = v(r.first + i);
+        if (x < 0) {
+            return kMiss;
+        }
+        sum += x;
+    }
+    return r.count == 1 ? r.share * static_cast<float>(sum) : static_cast<float>(r.share * sum);
+}
+
+// The kept emissions of every pollutant in a record's periods and day case of
+// the street's traffic file (see slotEmission), one row per first period and
+// day case so that an hour finds its row once; nullptr outside the tables.
 float *slotEmissions(RunContext &c, int slot, int d) {
     if (slot < 1 || slot > c.emissionSlots || d < 1 || d > c.emissionDayCases) {
         return nullptr;
     }
     const std::size_t pollutants = c.emissionTables.size();
-    const std::size_t at = (static_cast<std::size_t>(slot) * static_cast<std::size_t>(c.emissionDayCases + 1) +
-                            static_cast<std::size_t>(d)) *
-                           pollutants;
+    const std::size_t at =
+        (static_cast<std::size_t>(slot) * static_cast<std::size_t>(c.emissionDayCases + 1) +
+         static_cast<std::size_t>(d)) *
+        pollutants;
     return at + pollutants <= c.slotEmission.size() ? c.slotEmission.data() + at : nullptr;
 }
 
-// The emission of pollutant p in a time slot and day case of the street's
-// traffic file, in µg/(m·s): the same for every hour of that slot and day
-// case, so it is formed once and kept in the slot's row.
-float slotEmission(RunContext &c, float *row, int p, int slot, int d, double D) {
-    float *kept = row != nullptr && p >= 0 && static_cast<std::size_t>(p) < c.emissionTables.size()
-                      ? row + p
-                      : nullptr;
+// The emission of pollutant p in a record's periods and day case of the
+// street's traffic file, in µg/(m·s): the same for every record of those
+// periods and day case, so it is formed once and kept in the row.
+float slotEmission(RunContext &c, float *row, int p, const RecordPeriods &r, int d, double D) {
+    float *kept =
+        row != nullptr && p >= 0 && static_cast<std::size_t>(p) < c.emissionTables.size() ? row + p : nullptr;
     if (kept != nullptr && !std::isnan(*kept)) {
         return *kept;
     }
     const EmissionTableItem *table = p >= 0 && static_cast<std::size_t>(p) < c.emissionTables.size()
                                          ? c.emissionTables[static_cast<std::size_t>(p)]
                                          : nullptr;
-    const float v = table != nullptr ? table->Value.get(slot, d) : kMiss;
+    const float v =
+        table != nullptr ? overRecord(r, [&](int period) { return table->Value.get(period, d); }) : kMiss;
     const float q = v >= 0 ? static_cast<float>(v / D) : kMiss;
     if (kept != nullptr) {
         *kept = q;
@@ -98,44 +134,148 @@ void addClassCounts(const RunContext &c, const std::vector<float> &counts, bool 
     }
 }
 
-// The traffic of the slot and day case for an hour that gives no count of
-// any category: made on first use; nullptr when the hour gives some count,
-// or the tables do not cover the categories.
-RunContext::SlotTraffic *slotTraffic(RunContext &c, int slot, int d) {
+// The traffic of the street's traffic file in a record's periods and day
+// case: the counts of categories 1..VehCatCount, their light and heavy sums,
+// and the speeds and cold-start share of the periods, each period weighted by
+// its light, heavy or total flow (by none when it has no vehicles).
+void makeRecordTraffic(const RunContext &c, const RecordPeriods &r, int d, RunContext::SlotTraffic &out) {
     const State &s = c.s;
-    const HourItems &h = c.items;
+    const auto &all = s.EmissionComponent.TrafficList.All;
     const auto categories = static_cast<std::size_t>(std::max(c.VehCatCount, 0));
-    if (slot < 1 || slot > c.emissionSlots || d < 1 || d > c.emissionDayCases ||
-        s.FlowTable.slots() < c.VehCatCount || h.nVEH.size() != categories + 1) {
-        return nullptr;
+    const int covered = std::min(c.VehCatCount, s.FlowTable.slots());
+    out.counts.assign(categories + 1, kMiss);
+    for (int k = 1; k <= covered; ++k) {
+        out.counts[static_cast<std::size_t>(k)] =
+            overRecord(r, [&](int period) { return s.FlowTable.at(k, period, d); });
     }
-    for (std::size_t k = 1; k <= categories; ++k) {
-        if (!(h.nVEH[k] < 0)) {
-            return nullptr;
+    addClassCounts(c, out.counts, true, true, out.light, out.heavy);
+    if (r.count == 1) {
+        out.speedLight = all.Vshort(r.first, d);
+        out.speedHeavy = all.Vlong(r.first, d);
+        out.coldStart = all.ColdStart(r.first, d);
+    } else {
+        double light = 0, heavy = 0, total = 0, vLight = 0, vHeavy = 0, cold = 0;
+        double plainLight = 0, plainHeavy = 0, plainCold = 0;
+        for (int i = 0; i < r.count; ++i) {
+            const int period = r.first + i;
+            double nl = 0, nh = 0, nt = 0;
+            for (int k = 1; k <= covered; ++k) {
+                const double n = std::max(s.FlowTable.at(k, period, d), 0.0f);
+                nl += lengthClass(c, k) == 1 ? n : 0;
+                nh += lengthClass(c, k) == 2 ? n : 0;
+                nt += n;
+            }
+            light += nl;
+            heavy += nh;
+            total += nt;
+            vLight += nl * all.Vshort(period, d);
+            vHeavy += nh * all.Vlong(period, d);
+            cold += nt * all.ColdStart(period, d);
+            plainLight += all.Vshort(period, d);
+            plainHeavy += all.Vlong(period, d);
+            plainCold += all.ColdStart(period, d);
         }
+        out.speedLight = static_cast<float>(light > 0 ? vLight / light : plainLight / r.count);
+        out.speedHeavy = static_cast<float>(heavy > 0 ? vHeavy / heavy : plainHeavy / r.count);
+        out.coldStart = static_cast<float>(total > 0 ? cold / total : plainCold / r.count);
     }
-    const auto at = static_cast<std::size_t>(slot) * static_cast<std::size_t>(c.emissionDayCases + 1) +
+    out.made = true;
+}
+
+// The traffic of a record's periods and day case (see makeRecordTraffic):
+// made on first use and kept for the street.
+const RunContext::SlotTraffic &recordTraffic(RunContext &c, const RecordPeriods &r, int d) {
+    const auto at = static_cast<std::size_t>(r.first) * static_cast<std::size_t>(c.emissionDayCases + 1) +
                     static_cast<std::size_t>(d);
-    if (at >= c.slotTraffic.size()) {
-        return nullptr;
+    const bool keepable = r.first >= 1 && r.first <= c.emissionSlots && d >= 1 && d <= c.emissionDayCases &&
+                          at < c.slotTraffic.size();
+    RunContext::SlotTraffic &kept = keepable ? c.slotTraffic[at] : c.unkeptTraffic;
+    if (!keepable || !kept.made) {
+        makeRecordTraffic(c, r, d, kept);
     }
-    RunContext::SlotTraffic &kept = c.slotTraffic[at];
-    if (!kept.made || kept.counts.size() != categories + 1) {
-        kept.counts.assign(categories + 1, kMiss);
-        for (int k = 1; k <= c.VehCatCount; ++k) {
-            kept.counts[static_cast<std::size_t>(k)] = s.FlowTable.at(k, slot, d);
+    return kept;
+}
+
+// Whether the hour gives a count of any vehicle category of its own: its
+// traffic and emissions then come from its counts, not from the traffic
+// file's profile (which gives only what the hour leaves missing).
+bool hourGivesCounts(const RunContext &c) {
+    const auto &n = c.items.nVEH;
+    for (int k = 1; k <= c.VehCatCount && static_cast<std::size_t>(k) < n.size(); ++k) {
+        if (n[static_cast<std::size_t>(k)] >= 0) {
+            return true;
         }
-        addClassCounts(c, kept.counts, true, true, kept.light, kept.heavy);
-        kept.made = true;
     }
-    return &kept;
+    return false;
+}
+
+// Whether an input file of the run has a cold-start column.
+bool coldStartGiven(RunContext &c) {
+    if (c.coldStartColumn < 0) {
+        c.coldStartColumn = 0;
+        for (const InputFile &in : c.inputs) {
+            for (const InColumn &col : in.cols) {
+                c.coldStartColumn = col.key == InKey::ColdStart ? 1 : c.coldStartColumn;
+            }
+        }
+    }
+    return c.coldStartColumn == 1;
+}
+
+void withoutTrafficFile(RunContext &c, double D, double M);
+
+// A route hour from the profile: the emission of each of the record's
+// periods at that period's speeds and cold-start share, added up.
+void routeEmissions(RunContext &c, const RecordPeriods &r, int d, double D) {
+    State &s = c.s;
+    const auto &all = s.EmissionComponent.TrafficList.All;
+    auto &traffic = s.EmissionComponent.TrafficList;
+    auto &list = s.EmissionComponent.EmissionList;
+    const auto categories = static_cast<std::size_t>(std::max(c.VehCatCount, 0)) + 1;
+    std::vector<double> sums(static_cast<std::size_t>(std::max(s.EmitterCount, 0)) + 1, 0.0);
+    std::vector<std::vector<double>> cells(sums.size(), std::vector<double>(categories, 0.0));
+    for (int i = 0; i < r.count; ++i) {
+        const int period = r.first + i;
+        for (int t = 1; t <= traffic.Count(); ++t) {
+            traffic.item(t).FlowNow = r.share * traffic.item(t).Flow(period, d);
+        }
+        for (int j = 1; j <= s.EmitterCount; ++j) {
+            const int p = s.EmitterIndex[static_cast<std::size_t>(j)];
+            std::string error;
+            if (!CalcHourlyEmissions(s, p, all.Vshort(period, d), all.Vlong(period, d), s.TrafficSpeedDefault,
+                                     all.ColdStart(period, d) * 0.01f, &error)) {
+                throw RunRefusal{error};
+            }
+            double &sum = sums[static_cast<std::size_t>(j)];
+            for (int t = 1; t <= s.VehCategories && t <= list.Count() && sum >= 0; ++t) {
+                const auto &q = list.item(t).QPOL;
+                const float v =
+                    static_cast<std::size_t>(p) < q.size() ? q[static_cast<std::size_t>(p)] : kMiss;
+                sum = v < 0 ? kMiss : sum + v;
+            }
+            for (int k = 1; k <= c.VehCatCount; ++k) {
+                double &cell = cells[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+                const float e = categoryEmission(s, p, k);
+                cell = cell < 0 || e < 0 ? kMiss : cell + e;
+            }
+        }
+    }
+    for (int j = 1; j <= s.EmitterCount; ++j) {
+        const int p = s.EmitterIndex[static_cast<std::size_t>(j)];
+        const double sum = sums[static_cast<std::size_t>(j)];
+        if (s.qPOL[static_cast<std::size_t>(p)] < 0 && sum >= 0) {
+            s.qPOL[static_cast<std::size_t>(p)] = static_cast<float>(sum / D);
+        }
+        for (int k = 1; k <= c.VehCatCount; ++k) {
+            const double e = cells[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+            categoryEmission(s, p, k) = e >= 0 ? static_cast<float>(e / D) : kMiss;
+        }
+    }
 }
 
 bool withTrafficFile(RunContext &c, double D, double M) {
     State &s = c.s;
     HourItems &h = c.items;
-    const auto &all = s.EmissionComponent.TrafficList.All;
-    const int slot = s.Nhours == 24 ? s.hour : (h.minute > 0 ? 2 * s.hour : 2 * s.hour - 1);
     if (h.daycase < 0) {
         // The day case depends on the month and weekday alone: each is looked up once per street.
         const bool known = h.month >= 1 && h.month <= 12 && h.dayofweek >= 1 && h.dayofweek <= 7;
@@ -160,48 +300,40 @@ bool withTrafficFile(RunContext &c, double D, double M) {
                          " day cases of the traffic file " + s.TrafficFile};
     }
     const int d = h.daycase;
-    const auto &emitters = s.EmitterIndex;
-    if (s.RouteMode) {
-        s.speed_light = all.Vshort(slot, d);
-        s.speed_heavy = all.Vlong(slot, d);
-        s.ColdStartShare = all.ColdStart(slot, d) * 0.01f;
-        auto &traffic = s.EmissionComponent.TrafficList;
-        for (int i = 1; i <= traffic.Count(); ++i) {
-            traffic.item(i).FlowNow = traffic.item(i).Flow(slot, d);
-        }
-        if (!s.StdEmissionSetup) {
-            for (int j = 1; j <= s.EmitterCount; ++j) {
-                const int p = emitters[static_cast<std::size_t>(j)];
-                std::string error;
-                if (!CalcHourlyEmissions(s, p, s.speed_light, s.speed_heavy, s.TrafficSpeedDefault,
-                                         s.ColdStartShare, &error)) {
-                    throw RunRefusal{error};
-                }
-                double sum = 0;
-                auto &list = s.EmissionComponent.EmissionList;
-                for (int i = 1; i <= s.VehCategories && i <= list.Count(); ++i) {
-                    const auto &q = list.item(i).QPOL;
-                    const float v =
-                        static_cast<std::size_t>(p) < q.size() ? q[static_cast<std::size_t>(p)] : kMiss;
-                    if (v < 0) {
-                        sum = kMiss;
-                        break;
-                    }
-                    sum += v;
-                }
-                if (s.qPOL[static_cast<std::size_t>(p)] < 0 && sum >= 0) {
-                    s.qPOL[static_cast<std::size_t>(p)] = static_cast<float>(sum / D);
-                }
-                for (int k = 1; k <= c.VehCatCount; ++k) {
-                    float &e = categoryEmission(s, p, k);
-                    if (e >= 0) {
-                        e = static_cast<float>(e / D);
-                    }
-                }
+    const RecordPeriods periods = recordPeriods(s, h);
+    const RunContext::SlotTraffic &profile = recordTraffic(c, periods, d);
+    if (hourGivesCounts(c)) {
+        // The hour's own counts (a category it leaves missing taken from the
+        // profile): its emissions are formed from the very flows it writes, at
+        // its own speeds and cold-start share where it gives them and the
+        // profile's where it does not.
+        for (std::size_t k = 1; k < profile.counts.size() && k < h.nVEH.size(); ++k) {
+            if (h.nVEH[k] < 0) {
+                h.nVEH[k] = profile.counts[k];
             }
         }
+        if (s.speed_light < 0) {
+            s.speed_light = profile.speedLight;
+        }
+        if (s.speed_heavy < 0) {
+            s.speed_heavy = profile.speedHeavy;
+        }
+        if (!coldStartGiven(c)) {
+            h.coldstart = profile.coldStart;
+        }
+        withoutTrafficFile(c, D, M);
+        return true;
+    }
+    const auto &emitters = s.EmitterIndex;
+    if (s.RouteMode) {
+        s.speed_light = profile.speedLight;
+        s.speed_heavy = profile.speedHeavy;
+        s.ColdStartShare = profile.coldStart * 0.01f;
+        if (!s.StdEmissionSetup) {
+            routeEmissions(c, periods, d, D);
+        }
     } else {
-        float *row = slotEmissions(c, slot, d);
+        float *row = slotEmissions(c, periods.first, d);
         // The emission of each category is shown by the hourly rows alone.
         const bool categories = !s.StdEmissionSetup && c.files.categoryEmissionShown;
         const std::size_t pollutants = c.emissionTables.size();
@@ -210,48 +342,40 @@ bool withTrafficFile(RunContext &c, double D, double M) {
             const int p = emitters[static_cast<std::size_t>(j)];
             float &qp = q[static_cast<std::size_t>(p)];
             if (qp < 0) {
-                // The slot's kept emission when it has one, else formed and kept.
+                // The record's kept emission when it has one, else formed and kept.
                 const bool kept = row != nullptr && p >= 0 && static_cast<std::size_t>(p) < pollutants &&
                                   !std::isnan(row[p]);
-                qp = kept ? row[p] : slotEmission(c, row, p, slot, d, D);
+                qp = kept ? row[p] : slotEmission(c, row, p, periods, d, D);
             }
             if (categories) {
                 for (int k = 1; k <= c.VehCatCount; ++k) {
                     float &e = categoryEmission(s, p, k);
                     if (e < 0) {
-                        const float v = s.CategoryEmissionTable.at(p, k, slot, d);
+                        const float v = overRecord(
+                            periods, [&](int period) { return s.CategoryEmissionTable.at(p, k, period, d); });
                         e = v >= 0 ? static_cast<float>(v / D) : kMiss;
                     }
                 }
             }
         }
     }
-    if (const RunContext::SlotTraffic *kept = slotTraffic(c, slot, d)) {
-        // No count of the hour's own: the slot's counts and their sums, made as below.
-        std::copy(kept->counts.begin() + 1, kept->counts.end(), h.nVEH.begin() + 1);
-        if (s.nlight < 0) {
-            s.nlight = kept->light;
-        }
-        if (s.nheavy < 0) {
-            s.nheavy = kept->heavy;
-        }
-    } else {
-        for (int k = 1; k <= c.VehCatCount && s.FlowTable.slots() >= k; ++k) {
-            if (h.nVEH[static_cast<std::size_t>(k)] < 0) {
-                h.nVEH[static_cast<std::size_t>(k)] = s.FlowTable.at(k, slot, d);
-            }
-        }
-        if (s.nlight < 0 || s.nheavy < 0) {
-            addClassCounts(c, h.nVEH, s.nlight < 0, s.nheavy < 0, s.nlight, s.nheavy);
-        }
+    // No count of the hour's own: the profile's counts and their sums.
+    for (std::size_t k = 1; k < profile.counts.size() && k < h.nVEH.size(); ++k) {
+        h.nVEH[k] = profile.counts[k];
+    }
+    if (s.nlight < 0) {
+        s.nlight = profile.light;
+    }
+    if (s.nheavy < 0) {
+        s.nheavy = profile.heavy;
     }
     s.nlight = static_cast<float>(s.nlight * M);
     s.nheavy = static_cast<float>(s.nheavy * M);
     if (s.speed_light < 0) {
-        s.speed_light = all.Vshort(slot, d);
+        s.speed_light = profile.speedLight;
     }
     if (s.speed_heavy < 0) {
-        s.speed_heavy = all.Vlong(slot, d);
+        s.speed_heavy = profile.speedHeavy;
     }
     return true;
 }
@@ -333,7 +457,7 @@ void resolveEmissionTables(RunContext &c) {
     for (std::size_t p = 0; p < s.PollutantNames.size(); ++p) {
         c.emissionTables[p] = s.EmissionComponent.EmissionTable.find(s.PollutantNames[p]);
     }
-    c.emissionSlots = std::clamp(s.Nhours, 0, 48);
+    c.emissionSlots = std::clamp(s.TrafficNhours, 0, 48);
     c.emissionDayCases = std::clamp(s.DayCases, 0, 64);
     c.slotEmission.assign(s.PollutantNames.size() * static_cast<std::size_t>(c.emissionSlots + 1) *
                               static_cast<std::size_t>(c.emissionDayCases + 1),

@@ -209,8 +209,9 @@ TEST(ProjectWriter, SaveAsksAboutInMemoryFleetDataAndTheCountry) {
     EXPECT_TRUE(ui.messages[2].starts_with("The Country setting for this project is different"));
     const std::string bytes = readFile(s.ProjectFile);
     EXPECT_TRUE(bytes.starts_with("\"Demo Street\",2020,\"Otherland\"\r\n"));
-    EXPECT_FALSE(contains(bytes, "\"fleet\"") || contains(bytes, "\"fuel\""));
-    EXPECT_TRUE(contains(bytes, "\r\n6,24,2\r\n"));
+    EXPECT_FALSE(contains(bytes, "\"fleet\"")) << "the fleet data exist in memory alone";
+    EXPECT_TRUE(contains(bytes, "\".\\Fuels2020.flf\",#TRUE#,\"fuel\"\r\n")) << "the fuel list is a file";
+    EXPECT_TRUE(contains(bytes, "\r\n7,24,2\r\n"));
     EXPECT_FALSE(s.ProjectChanged);
     EXPECT_EQ(s.MRUFiles.front(), s.ProjectFile);
 

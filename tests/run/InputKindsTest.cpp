@@ -71,6 +71,199 @@ TEST_F(InputKinds, AHalfHourlyTrafficFileGivesEachHalfHourItsOwnPeriod) {
     }
 }
 
+namespace {
+
+// A traffic file whose first half of each hour has a third of the second's
+// traffic at higher speeds, and the project text for a traffic file with the
+// output columns of its traffic and emissions.
+std::string halfProfile(bool emptyFirstHour = false) {
+    return trafficFileText(48, [emptyFirstHour](int period) {
+        if (emptyFirstHour && period <= 2) {
+            return period == 1 ? std::string("0,0,0,0,50,45,5") : std::string("0,0,0,0,30,25,20");
+        }
+        return period % 2 == 1 ? std::string("100,10,4,1,50,45,5") : std::string("300,30,12,3,30,25,20");
+    });
+}
+const char *const kHalfOutput = "hour,minute,nlight,nheavy,nPCPetrol,nPCDiesel,nVan,nHGV,nBus,speed_light,"
+                                "speed_heavy,qNOx,qNOxHGV";
+
+std::string halfProject(const std::string &trafficFile, const std::string &input, bool halfHourly,
+                        const std::vector<FileRecord> &more = {}) {
+    std::vector<FileRecord> records = {
+        inputFile(input, std::string("year,month,day,hour,") + (halfHourly ? "minute," : "") +
+                             "u_mast,wind_dir,temperature,globalrad,cNOx_b,cNO2_b,cO3_b"),
+        outputFile(halfHourly ? "Halves.txt" : "Hours.txt", kHalfOutput, "0,*"),
+        {trafficFile, "traffic", {"0", "0"}}};
+    records.insert(records.end(), more.begin(), more.end());
+    std::string project = projectText(records);
+    if (halfHourly) {
+        project.replace(project.find(",24,0\r\n"), 7, ",48,0\r\n");
+    }
+    return project;
+}
+
+std::string metLines(bool halfHourly) {
+    std::string lines;
+    for (int h = 1; h <= 24; ++h) {
+        for (int minute : {0, 30}) {
+            if (halfHourly || minute == 0) {
+                lines += "2023 3 6 " + std::to_string(h) + (halfHourly ? " " + std::to_string(minute) : "") +
+                         " " + metLine(h) + " 30 20 40\r\n";
+            }
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(InputKinds, AnHourlyRunTakesBothHalvesOfEachHourOfAHalfHourlyTrafficFile) {
+    writeWork("Half.trf", halfProfile());
+    writeWork("Halves.in", metLines(true));
+    writeWork("Hours.in", metLines(false));
+    ASSERT_NO_FATAL_FAILURE(loadProject("Halves.vkp", halfProject("Half.trf", "Halves.in", true)));
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+    ASSERT_NO_FATAL_FAILURE(loadProject("Hours.vkp", halfProject("Half.trf", "Hours.in", false)));
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+    EXPECT_NE(said().find("The averaging time for the Traffic File is different"), std::string::npos);
+    EXPECT_EQ(state.Nhours, 24) << "the project keeps its own hours a day";
+
+    const std::vector<std::string> halfNOx = column("Halves.txt", "qNOx"),
+                                   halfHGV = column("Halves.txt", "qNOxHGV");
+    ASSERT_EQ(halfNOx.size(), 48u);
+    // Each hour: the vehicles of both halves, at speeds weighted by the halves' light and heavy vehicles.
+    const std::vector<std::pair<const char *, const char *>> hour = {
+        {"nlight", "440"}, {"nheavy", "20"}, {"nPCPetrol", "240"},  {"nPCDiesel", "160"}, {"nVan", "40"},
+        {"nHGV", "16"},    {"nBus", "4"},    {"speed_light", "35"}, {"speed_heavy", "30"}};
+    for (const auto &[name, value] : hour) {
+        EXPECT_EQ(column("Hours.txt", name), std::vector<std::string>(24, value)) << name;
+    }
+    const std::vector<std::string> nox = column("Hours.txt", "qNOx"), hgv = column("Hours.txt", "qNOxHGV");
+    ASSERT_EQ(nox.size(), 24u);
+    for (std::size_t i = 0; i < nox.size(); ++i) {
+        SCOPED_TRACE("hour " + std::to_string(i + 1));
+        // The hour's emission rate is the mean of its halves' rates (each written to 7 digits).
+        const double both = (Val(halfNOx[2 * i]) + Val(halfNOx[2 * i + 1])) / 2;
+        EXPECT_NEAR(Val(nox[i]), both, 1e-6 * both);
+        const double bothHGV = (Val(halfHGV[2 * i]) + Val(halfHGV[2 * i + 1])) / 2;
+        EXPECT_NEAR(Val(hgv[i]), bothHGV, 1e-6 * bothHGV);
+        EXPECT_GT(Val(nox[i]), 1.2 * Val(halfNOx[2 * i])) << "not the first half's rate";
+    }
+}
+
+TEST_F(InputKinds, AnHourWhoseHalvesHaveNoVehiclesTakesTheMeanOfTheirSpeedsAndColdStartsForItsOwnCounts) {
+    writeWork("Half.trf", halfProfile(true));
+    writeWork("Hours.in", metLines(false));
+    writeWork("Vans.in", hourlyLines(2023, 3, 6, 24, [](int h) { return h == 0 ? "10" : "na"; }));
+    ASSERT_NO_FATAL_FAILURE(
+        loadProject("Hours.vkp", halfProject("Half.trf", "Hours.in", false,
+                                             {inputFile("Vans.in", "year,month,day,hour,nVan")})));
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+    const std::vector<std::string> vans = column("Hours.txt", "nVan"),
+                                   cars = column("Hours.txt", "nPCPetrol"),
+                                   light = column("Hours.txt", "speed_light"),
+                                   heavy = column("Hours.txt", "speed_heavy"),
+                                   nox = column("Hours.txt", "qNOx");
+    ASSERT_EQ(nox.size(), 24u);
+    EXPECT_EQ(vans[0], "10");
+    EXPECT_EQ(cars[0], "0");
+    EXPECT_EQ(light[0], "40");
+    EXPECT_EQ(heavy[0], "35");
+    // 10 vans at 40 km/h with 12.5 % cold starts: 10 x 0.8978 g/km / 3.6 (the demo fleet's factor).
+    EXPECT_NEAR(Val(nox[0]), 2.493798, 1e-5);
+    EXPECT_EQ(vans[1], "40") << "the next hour takes the traffic file's";
+}
+
+TEST_F(InputKinds, AHalfHourlyRunTakesHalfOfEachHourOfAnHourlyTrafficFile) {
+    writeWork("Hourly.trf", trafficFileText(24, [](int) { return std::string("400,40,16,4,35,30,10"); }));
+    writeWork("Halves.in", metLines(true));
+    writeWork("Hours.in", metLines(false));
+    ASSERT_NO_FATAL_FAILURE(loadProject("Hours.vkp", halfProject("Hourly.trf", "Hours.in", false)));
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+    ASSERT_NO_FATAL_FAILURE(loadProject("Halves.vkp", halfProject("Hourly.trf", "Halves.in", true)));
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+    // Vehicles a half hour, the light and heavy ones counted an hour; the same emission rate.
+    EXPECT_EQ(column("Halves.txt", "nPCPetrol"), std::vector<std::string>(48, "120"));
+    EXPECT_EQ(column("Halves.txt", "nHGV"), std::vector<std::string>(48, "8"));
+    EXPECT_EQ(column("Halves.txt", "nlight"), std::vector<std::string>(48, "440"));
+    const std::vector<std::string> hours = column("Hours.txt", "qNOx"), halves = column("Halves.txt", "qNOx");
+    ASSERT_EQ(hours.size(), 24u);
+    ASSERT_EQ(halves.size(), 48u);
+    for (std::size_t i = 0; i < halves.size(); ++i) {
+        EXPECT_EQ(halves[i], hours[i / 2]) << "record " << i + 1;
+    }
+}
+
+namespace {
+
+// Counts of every vehicle category with speeds and cold starts in hours 1 to
+// 12 of 6 March 2023, none in hours 13 to 24.
+constexpr const char *kCountedVariables = "year,month,day,hour,u_mast,wind_dir,temperature,globalrad,cNOx_b,"
+                                          "cNO2_b,cO3_b,nPCPetrol,nPCDiesel,nVan,nHGV,nBus,speed_light,"
+                                          "speed_heavy,coldstart";
+std::string countedHours() {
+    return hourlyLines(2023, 3, 6, 24, [](int h) {
+        const std::string counts = h < 12
+                                       ? std::to_string(300 + 20 * h) + " 150 40 " + std::to_string(10 + h) +
+                                             " 3 " + std::to_string(30 + h) + " 38 12"
+                                       : std::string("na na na na na na na na");
+        return metLine(h) + " 30 20 40 " + counts;
+    });
+}
+
+} // namespace
+
+TEST_F(InputKinds, AnHourThatGivesItsCountsFormsItsEmissionsFromThemOnEveryStreetWhateverItsTrafficFile) {
+    writeWork("Counts.txt", countedHours());
+    // The streets show no category's emission: theirs is formed for the street's emission alone.
+    const std::string streetsOut = "hour,nlight,nheavy,nPCPetrol,nHGV,speed_light,qNOx";
+    const std::string out = streetsOut + ",qNOxHGV";
+    // The counts alone: each category's emission is its count times its factor.
+    ASSERT_NO_FATAL_FAILURE(loadProject("Alone.vkp", projectText({inputFile("Counts.txt", kCountedVariables),
+                                                                  outputFile("Alone.txt", out, "0,*")})));
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+    ASSERT_NO_FATAL_FAILURE(
+        loadProject("Beside.vkp", projectText({inputFile("Counts.txt", kCountedVariables),
+                                               outputFile("Beside.txt", out, "0,*"),
+                                               {".\\CityStreet.trf", "traffic", {"20000", "40"}}})));
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+    // Two streets of four times the traffic of one another, computed side by side.
+    const std::string street = "\",100,200,\".\\CityStreet.trf\",";
+    writeWork("Streets.txt", "#TRUE#,\"Busy" + street + "20000,40,20,18,100,100,0,0,2,0\r\n#TRUE#,\"Quiet" +
+                                 street + "5000,40,20,18,100,100,0,0,2,0\r\n");
+    ASSERT_NO_FATAL_FAILURE(
+        loadProject("Streets.vkm", projectText({inputFile("Counts.txt", kCountedVariables),
+                                                outputFile("StreetsOut.txt", streetsOut, "0,*"),
+                                                {"Streets.txt", "streets", {}}},
+                                               "Streets")));
+    ASSERT_EQ(run().outcome, RunOutcome::Completed) << said();
+
+    for (const char *name : {"nlight", "nheavy", "nPCPetrol", "nHGV", "speed_light", "qNOx", "qNOxHGV"}) {
+        SCOPED_TRACE(name);
+        const bool shown = std::string(name) != "qNOxHGV";
+        const std::vector<std::string> alone = column("Alone.txt", name), beside = column("Beside.txt", name),
+                                       streets = shown ? column("StreetsOut.txt", name)
+                                                       : std::vector<std::string>(48, "(none)");
+        ASSERT_EQ(alone.size(), 24u);
+        ASSERT_EQ(beside.size(), 24u);
+        ASSERT_EQ(streets.size(), 48u);
+        for (std::size_t h = 0; h < 12; ++h) {
+            EXPECT_EQ(beside[h], alone[h]) << "hour " << h + 1;
+            if (shown) {
+                EXPECT_EQ(streets[h], alone[h]) << "hour " << h + 1 << " of the busy street";
+                EXPECT_EQ(streets[24 + h], alone[h]) << "hour " << h + 1 << " of the quiet street";
+            }
+        }
+        for (std::size_t h = 12; h < 24 && shown; ++h) {
+            EXPECT_EQ(beside[h], streets[h]) << "hour " << h + 1 << ": the traffic file's profile";
+        }
+    }
+    const std::vector<std::string> nox = column("StreetsOut.txt", "qNOx");
+    for (std::size_t h = 12; h < 24; ++h) {
+        EXPECT_NEAR(Val(nox[h]), 4 * Val(nox[24 + h]), 1e-5 * Val(nox[h])) << "hour " << h + 1;
+    }
+}
+
 TEST_F(InputKinds, ARouteKeepsTheEmissionItsInputGivesAndFormsOnlyTheMissingOnes) {
     // The input gives the NOx emission of every hour and the PM10 emission of
     // none: PM10 comes from the route's traffic file, NOx stays as given.

@@ -344,6 +344,64 @@ TEST_F(TimeSeriesRun, ARunInWhichNoHourWasModelledSaysSoInsteadOfEndingNormally)
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
 }
 
+// A project that names no vehicle list, no fuel list or neither (fleet data
+// generated for a year of its own were not saved with it): no emission could
+// be formed, so the run is refused before its first hour, naming the list.
+struct MissingLists {
+    bool fleet, fuel; // the list is left out
+    const char *says;
+};
+
+void PrintTo(const MissingLists &c, std::ostream *out) {
+    *out << (c.fleet ? "no vehicle list " : "") << (c.fuel ? "no fuel list" : "");
+}
+
+class WithoutLists : public TimeSeriesRun, public ::testing::WithParamInterface<MissingLists> {};
+
+TEST_P(WithoutLists, isRefusedBeforeItsFirstHourNamingTheMissingList) {
+    const MissingLists &c = GetParam();
+    writeInputs();
+    std::vector<FileRecord> records = inputs();
+    records.push_back(outputFile("Out.txt", "day,hour,cNOx_mod_1"));
+    std::string project = projectText(records);
+    const std::string count = "\r\n" + std::to_string(records.size() + 2) + ",24,0\r\n";
+    project.replace(project.find(count), count.size(),
+                    "\r\n" + std::to_string(records.size() + 2 - c.fleet - c.fuel) + ",24,0\r\n");
+    for (const auto &[left, line] : {std::pair{c.fleet, "\".\\Fleet2020.vlf\",#TRUE#,\"fleet\"\r\n"},
+                                     std::pair{c.fuel, "\".\\Fuels2020.flf\",#TRUE#,\"fuel\"\r\n"}}) {
+        if (left) {
+            project.erase(project.find(line), std::string(line).size());
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(loadProject("Lists.vkp", project));
+    ASSERT_EQ(state.VehicleListFile.empty(), c.fleet);
+    ASSERT_EQ(state.FuelListFile.empty(), c.fuel);
+    ui.messages.clear();
+
+    const RunReport report = run();
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    EXPECT_EQ(report.hours, 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], c.says);
+    EXPECT_FALSE(fs::exists(work("Out.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, WithoutLists,
+    ::testing::Values(
+        MissingLists{true, false,
+                     "The project names no vehicle list, so the emissions of its traffic cannot be "
+                     "computed.\r\nChoose the scenario year or the vehicle list of the project "
+                     "before the run."},
+        MissingLists{false, true,
+                     "The project names no fuel list, so the emissions of its traffic cannot be "
+                     "computed.\r\nChoose the scenario year or the fuel list of the project before "
+                     "the run."},
+        MissingLists{true, true,
+                     "The project names neither a vehicle list nor a fuel list, so the emissions of "
+                     "its traffic cannot be computed.\r\nChoose the scenario year or the vehicle "
+                     "list and the fuel list of the project before the run."}));
+
 // The summary names the city size and traffic of the last run that reached
 // its end: neither a project changed after it nor a run that failed since
 // puts its own in their place.

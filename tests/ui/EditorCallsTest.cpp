@@ -13,14 +13,12 @@
 #include "ui/editors/TrafficTableModels.h"
 #include "ui/editors/frmListEditor.h"
 #include "ui/editors/frmTrafficEditor.h"
-#include "ui/results/frmShowResults.h"
 #include "ui/tools/ToolWindows.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -353,10 +351,11 @@ TEST(EditorCalls, ChoosingAnotherTrafficFileReadsItsPropertiesAndAMalformedOneGi
 }
 
 // A new traffic file saved by the traffic editor program holds no traffic
-// (its own daily traffic is 0). Named as the project's traffic file, the
-// boxes show the daily traffic and speed the run takes, and the run's
-// summary says the same.
-TEST(EditorCalls, ATrafficFileWithoutTrafficShowsInTheBoxesTheAmountTheRunsSummaryGives) {
+// (its own daily traffic is 0): a standard profile that cannot be scaled to
+// the daily traffic the street is given. Named as the project's traffic
+// file, it is refused with a message naming it, the street keeps its
+// traffic, and a run is refused before its first hour, naming it again.
+TEST(EditorCalls, ATrafficFileWithoutTrafficIsRefusedWhenChosenAndWhenRunNamingTheFile) {
     Sample sample;
     const std::string lists = sample.appDir + "Lists/National/DL/";
     {
@@ -377,28 +376,25 @@ TEST(EditorCalls, ATrafficFileWithoutTrafficShowsInTheBoxesTheAmountTheRunsSumma
 
     Session s(sample, sample.project());
     ASSERT_TRUE(s->txtADT->isEnabled()) << "the sample's own traffic file gives the street its traffic";
-    const QString sampleSpeed = s->txtSpeed->text();
+    const QString adt = s->txtADT->text(), speed = s->txtSpeed->text();
+    const std::string refusal = "NoTraffic.trf: every flow of the standard profiles is 0, so they cannot be "
+                                "scaled to the daily traffic of " +
+                                adt.toStdString() + " vehicles given for the street.";
+    s.ui.messages.clear();
     s.names({"NoTraffic.trf"});
     s->action(QStringLiteral("menNewTrfFile"))->trigger();
     ASSERT_EQ(s.state.TrafficFile, "NoTraffic.trf");
-    const QString adt = s->txtADT->text(), speed = s->txtSpeed->text();
-    EXPECT_TRUE(s->txtADT->isEnabled());
-    EXPECT_TRUE(s->txtSpeed->isEnabled());
-    EXPECT_EQ(adt, QStringLiteral("10000")) << "a street without traffic of its own";
-    EXPECT_EQ(speed, sampleSpeed) << "the speed the profile was scaled to";
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_NE(s.ui.messages[0].find(refusal), std::string::npos) << s.ui.messages[0];
+    EXPECT_EQ(s->txtADT->text(), adt) << "the street keeps the traffic it was given";
+    EXPECT_EQ(s->txtSpeed->text(), speed);
 
-    std::string keyInfo;
-    s.onResultsWindow = [&](QDialog &dialog) {
-        keyInfo = dynamic_cast<ui::frmShowResults &>(dialog).txtKeyInfo->toPlainText().toStdString();
-    };
+    s.ui.messages.clear();
     s.runToEnd();
-    EXPECT_NE(keyInfo.find("Average Daily Traffic: " + adt.toStdString() + " "), std::string::npos)
-        << "the box shows " << adt.toStdString() << "\n"
-        << keyInfo;
+    EXPECT_TRUE(s.resultsWindows.empty()) << "no results of a street without traffic";
+    ASSERT_FALSE(s.ui.messages.empty());
+    EXPECT_NE(s.ui.messages[0].find(refusal), std::string::npos) << s.ui.messages[0];
     EXPECT_EQ(s->txtADT->text(), adt) << "after the run";
-    EXPECT_EQ(s->txtSpeed->text(), speed) << "after the run";
-    EXPECT_EQ(s.state.AnnualDiurnalTraffic, adt.toDouble());
-    EXPECT_EQ(s.state.AverageTrafficSpeed, speed.toDouble());
 }
 
 TEST(EditorCalls, TheTwoProgramsStartWithTheirArgumentListAndNoShellLine) {

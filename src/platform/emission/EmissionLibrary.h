@@ -92,7 +92,8 @@ public:
     // EmissionList one item per traffic category (item i = traffic category
     // i) and EmissionTable one item per pollutant sized to the profiles. A standard profile file (type 2)
     // is scaled to annualDiurnalTraffic (vehicles/day) and
-    // averageTrafficSpeed (km/h) when they are above 0. On failure
+    // averageTrafficSpeed (km/h) when they are above 0; one whose profiles
+    // hold no traffic is refused when a daily traffic is given. On failure
     // TrafficList.All.ErrorInTrafficFile is set with its reason in errorText
     // and in *error, and nothing else changes.
     bool ReadTrafficFile(const std::string &path, double averageTrafficSpeed, double annualDiurnalTraffic,

@@ -84,6 +84,14 @@ bool EmissionLibrary::ReadTrafficFile(const ParsedTrafficFile &file, double aver
                                 " km/h).");
     }
     ok = ok && file.parsed;
+    if (ok && file.problem.empty() && file.doc.type == 2 && annualDiurnalTraffic > 0 &&
+        !(static_cast<float>(file.averages.dailyTraffic) > 0)) {
+        // A standard profile without traffic would leave the street without any: it is not scaled to nothing.
+        ok = fail(&message, path +
+                                ": every flow of the standard profiles is 0, so they cannot be scaled to the "
+                                "daily traffic of " +
+                                formatNumber(annualDiurnalTraffic) + " vehicles given for the street.");
+    }
     ok = ok && setTrafficData(file.doc, file.problem, file.averages, averageTrafficSpeed, annualDiurnalTraffic,
                               &message);
     if (!ok) {

@@ -201,6 +201,23 @@ TEST(TrafficFile, ADailyTrafficOrSpeedNoStreetHasIsRefusedBeforeItScalesTheProfi
     EXPECT_TRUE(t.read(trafficText(24, 2), 40, 20000)) << "values a street can have are taken: " << t.error;
 }
 
+TEST(TrafficFile, AStandardProfileWithoutTrafficIsRefusedWhenTheStreetIsGivenADailyTraffic) {
+    // Every flow 0, as the traffic editor's new file comes.
+    const std::string noTraffic =
+        std::regex_replace(trafficText(24, 2), std::regex("\n(\\d+),\\d+,\\d+,"), "\n$1,0,0,");
+    Loaded t;
+    EXPECT_FALSE(t.read(noTraffic, 45, 18000));
+    EXPECT_TRUE(t.lib.TrafficList.All.ErrorInTrafficFile);
+    EXPECT_NE(
+        t.error.find("Test.trf: every flow of the standard profiles is 0, so they cannot be scaled to the "
+                     "daily traffic of 18000 vehicles given for the street."),
+        std::string::npos)
+        << t.error;
+    EXPECT_TRUE(t.read(noTraffic, 45, 0)) << "no daily traffic given: " << t.error;
+    const std::string counted = std::regex_replace(noTraffic, std::regex("\"Type\",2"), "\"Type\",1");
+    EXPECT_TRUE(t.read(counted, 45, 18000)) << "counted traffic is taken as it stands: " << t.error;
+}
+
 TEST(TrafficFile, AMissingFileIsAnErrorNamingIt) {
     EmissionLibrary lib;
     std::string error;
