@@ -153,7 +153,7 @@ RunMessage runMessage(long number, const RunErrorContext &context) {
             return m;
         }
         return text("The number of input items in the file " + c.InputFile + nl +
-                    "is less than in the Input List");
+                    "is less than in the Input List" + (c.Record.empty() ? std::string() : nl + c.Record));
     case kErrTypeMismatch:
         if (c.InItemsFlag) {
             if (c.NoHourYet && c.InputIsText) {

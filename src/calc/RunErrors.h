@@ -69,6 +69,7 @@ struct RunErrorContext {
     std::string InColName;            // InColName(k, j)
     std::string OutColName;           // OutColName(k, j)
     std::string ItemText;             // the item being converted
+    std::string Record;               // a record with too few items: where it stands, what it holds
     std::string ListItem;             // the scaling item being checked
     int day = 0, month = 0, hour = 0; // of the record read last (below 1: none read yet)
     bool NoHourYet = false;           // no hour inside the period processed yet

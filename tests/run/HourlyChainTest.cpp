@@ -235,7 +235,9 @@ TEST_P(ZeroEmissionFactor, givesAnEmissionOfZeroAndBenzeneResultsThatAreNumbers)
     std::vector<FileRecord> records;
     if (GetParam().trafficFile) {
         fs::copy_file(dataDir() / "Working" / "DemoStreet.trf", work("DemoStreet.trf"));
-        records = {inputFile("Hours.txt", met + ",cBNZ_b"), {"DemoStreet.trf", "traffic", {"18000", "45"}}};
+        // The counts and speeds are left out: the traffic file gives them.
+        records = {inputFile("Hours.txt", met + ",cBNZ_b,?,?,?,?,?,?,?"),
+                   {"DemoStreet.trf", "traffic", {"18000", "45"}}};
     } else {
         records = {inputFile("Hours.txt", inputs + ",speed_light,speed_heavy")};
     }
