@@ -81,7 +81,7 @@ struct RunErrorContext {
 
 struct RunMessage {
     bool show = true;        // false: no message (the record is skipped or the error ignored)
-    bool skipRecord = false; // 9900/13 on a text file before the first hour: go to the next record
+    bool skipRecord = false; // 13 on a text file before the first hour: go to the next record
     std::string text;        // lines joined with CR LF
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::Critical;

@@ -232,11 +232,22 @@ TEST_F(RunInput, ALineOfMoreOrFewerItemsThanTheListIsRefusedNamingItsLine) {
     // Before the first hour too, and with more items than the list, where nothing says they are
     // left out on purpose.
     writeWork("Hours.txt", hours(3, ",7") + hours(2));
-    const RunReport report = run();
+    RunReport report = run();
     EXPECT_EQ(report.outcome, RunOutcome::Failed);
     EXPECT_EQ(report.error.find("The input file\r\n" + work("Hours.txt").string() +
                                 ", line 1\r\nholds 15 items, but its variable list names 14: "),
               0u)
+        << report.error;
+
+    // A short line after the head of the file is no title line, also before the period begins.
+    writeWork("Hours.txt", hours(1) + "station moved\r\n" + hours(6).substr(hours(1).size()));
+    ui.messages.clear();
+    state.StartAuto = false;
+    state.StartDate = {2023, 3, 6};
+    state.StartHour = 4;
+    report = run();
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    EXPECT_TRUE(said(work("Hours.txt").string() + ", line 2 holds 2 items, its variable list names 14."))
         << report.error;
 }
 
