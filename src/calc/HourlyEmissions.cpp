@@ -3,6 +3,8 @@
 #include "calc/CalcState.h"
 #include "core/TextIO.h"
 
+#include <algorithm>
+
 namespace vesk {
 
 namespace {
@@ -22,17 +24,15 @@ bool CalcHourlyEmissions(CalcState &s, int pollutant, float speed1_kmh, float sp
     int slot = 0;
     float speed = 0;
 
-    // The speed of a category: by its length class, raised to the floor.
+    // The speed of a category: by its length class. A speed given is raised
+    // to the floor; none (0 or missing) is left for Tarvik to take the default.
     auto speedFor = [&](const VehicleCategory &c) {
         if (c.vLengthClass == 1) {
             speed = speed1_kmh;
         } else if (c.vLengthClass == 2) {
             speed = speed2_kmh;
         }
-        if (speed < kEmissionSpeedFloor_kmh) {
-            speed = kEmissionSpeedFloor_kmh;
-        }
-        return speed;
+        return speed > 0 ? std::max(speed, kEmissionSpeedFloor_kmh) : speed;
     };
     auto factorOf = [&](const VehicleCategory &c) {
         return static_cast<float>(

@@ -150,13 +150,9 @@ RunMessage runMessage(long number, const RunErrorContext &context) {
     case kErrScaling:
         return text("An invalid value in the Scaling List in" + nl + c.FilePath + nl + c.ListItem);
     case kErrTooFewItems:
-        if (c.InputIsText && c.NoHourYet) {
-            m.show = false;
-            m.skipRecord = true;
-            return m;
-        }
+        // The record reader passes over the title lines itself: a short line it reports is no title.
         return text("The number of input items in the file " + c.InputFile + nl +
-                    "is less than in the Input List");
+                    "is less than in the Input List" + (c.Record.empty() ? std::string() : nl + c.Record));
     case kErrTypeMismatch:
         if (c.InItemsFlag) {
             if (c.NoHourYet && c.InputIsText) {

@@ -69,6 +69,7 @@ struct RunErrorContext {
     std::string InColName;            // InColName(k, j)
     std::string OutColName;           // OutColName(k, j)
     std::string ItemText;             // the item being converted
+    std::string Record;               // a record with too few items: where it stands, what it holds
     std::string ListItem;             // the scaling item being checked
     int day = 0, month = 0, hour = 0; // of the record read last (below 1: none read yet)
     bool NoHourYet = false;           // no hour inside the period processed yet
@@ -80,7 +81,7 @@ struct RunErrorContext {
 
 struct RunMessage {
     bool show = true;        // false: no message (the record is skipped or the error ignored)
-    bool skipRecord = false; // 9900/13 on a text file before the first hour: go to the next record
+    bool skipRecord = false; // 13 on a text file before the first hour: go to the next record
     std::string text;        // lines joined with CR LF
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::Critical;

@@ -90,8 +90,15 @@ FileHeader textHeader(const std::string &path, const std::string &decimalSeparat
     if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         line.erase(0, 3);
     }
+    // Split as the run splits the file's lines (commas are decimal marks where
+    // semicolons or tabs separate the titles); separators ending the line name
+    // no column.
+    std::vector<std::string> names = ReadDataLine(toUtf8(line), decimalSeparator).fields;
+    while (!names.empty() && names.back() == " ") {
+        names.pop_back();
+    }
     FileHeader h;
-    h.names = uniqueColumnNames(ReadListLine(toUtf8(line), decimalSeparator));
+    h.names = uniqueColumnNames(names);
     return h;
 }
 

@@ -41,10 +41,12 @@ struct FileHeader {
 };
 
 // The column names of a data file or table address (see dataFilePath). A
-// text file's first line is split by the list-line rule with the given
-// decimal separator (blanks, semicolons, tabs and, unless the separator is a
-// comma, commas; quoted text stays whole). Any number of columns. Names that
-// repeat are made unique (uniqueColumnNames).
+// text file's first line is split as the run splits the file's lines
+// (ReadDataLine, with the given decimal separator: blanks, semicolons, tabs
+// and commas, but commas not where semicolons or tabs separate the titles nor
+// where the separator is a comma; quoted text stays whole); empty titles
+// ending the line are no columns. Any number of columns. Names that repeat
+// are made unique (uniqueColumnNames).
 FileHeader readDataFileHeader(const std::string &pathOrAddress, const std::string &decimalSeparator);
 
 // Makes repeated names unique, letter case ignored, keeping the first of

@@ -301,7 +301,10 @@ std::size_t inputRecords(const InputFile &in) {
     std::size_t records = 0;
     std::string line;
     bool tooLong = false; // reading stops there; the record reader says why
-    while (getLineBounded(text, line, kMaxRecordLine, &tooLong)) {
+    for (bool head = true; getLineBounded(text, line, kMaxRecordLine, &tooLong); head = false) {
+        if (head && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            line.erase(0, 3); // a byte-order mark
+        }
         const auto first = line.find_first_not_of(" \t\r");
         records +=
             first != std::string::npos && !std::isalpha(static_cast<unsigned char>(line[first])) ? 1 : 0;
@@ -427,14 +430,20 @@ namespace {
 // letter) as many as the items of its first record: the titles tell its
 // columns, and a variable list of another length would read values into the
 // wrong variables. A list shorter than the titles is taken when its names
-// are the first titles (the columns after them are left out on purpose).
-// Files without such a title line are not judged.
-void checkTitleLine(const State &s, const InputFile &in, const std::vector<std::string> &names) {
+// are the first titles (the columns after them are left out on purpose, and
+// the records may hold more items than the list). Files without such a
+// title line are not judged. Lines are split as the record reader splits them.
+void checkTitleLine(const State &s, InputFile &in, const std::vector<std::string> &names) {
     std::ifstream text(in.path, std::ios::binary);
     std::string line;
     std::vector<std::string> titles, first;
     bool tooLong = false;
+    bool head = true;
     while (getLineBounded(text, line, kMaxRecordLine, &tooLong)) {
+        if (head && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            line.erase(0, 3); // a byte-order mark
+        }
+        head = false;
         const auto at = line.find_first_not_of(" \t\r");
         if (at == std::string::npos) {
             continue;
@@ -443,9 +452,9 @@ void checkTitleLine(const State &s, const InputFile &in, const std::vector<std::
             if (!std::isalpha(static_cast<unsigned char>(line[at]))) {
                 return;
             }
-            titles = ReadListLine(toUtf8(trim(line)), s.DecimalSeparator);
+            titles = ReadDataLine(toUtf8(trim(line)), s.DecimalSeparator).fields;
         } else {
-            first = ReadListLine(toUtf8(trim(line)), s.DecimalSeparator);
+            first = ReadDataLine(toUtf8(trim(line)), s.DecimalSeparator).fields;
             break;
         }
     }
@@ -458,6 +467,7 @@ void checkTitleLine(const State &s, const InputFile &in, const std::vector<std::
                          std::equal(names.begin(), names.end(), titles.begin(),
                                     [](const std::string &a, const std::string &b) { return iequals(a, b); });
     if (leading) {
+        in.leadingColumns = true;
         return;
     }
     auto joined = [](const std::vector<std::string> &items) {
@@ -550,6 +560,9 @@ void bindInputFiles(RunContext &c) {
             // A row with fewer fields than the list cannot give every column a value.
             if (in.table.fields.size() < names.size()) {
                 c.err.InputFile = s.InputFiles[k];
+                c.err.Record = path + ": the table has " + std::to_string(in.table.fields.size()) +
+                               (in.table.fields.size() == 1 ? " field" : " fields") +
+                               ", its variable list names " + std::to_string(names.size()) + ".";
                 throw RunError(kErrTooFewItems, "The table has fewer fields than the variable list");
             }
         } else {

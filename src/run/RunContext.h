@@ -162,6 +162,9 @@ struct InputFile {
     bool lastHadData = false;  // the record read last held a number or a date
     bool lastHadValue = false; // ... a number in a column of values (meteorology, concentrations, traffic)
     long usableHours = 0;      // hours of the run whose record of this file held such a number
+    // The list names the first columns of the file's title line: the columns
+    // after them are left out on purpose.
+    bool leadingColumns = false;
     std::vector<InColumn> cols;
     bool planned = false; // the columns' slot, slots and at are set
     // A text file is read in large blocks and split into lines in place:
@@ -517,9 +520,21 @@ std::string keepOutputsAside(RunContext &c, std::vector<std::string> *kept, bool
 // Splits a record line without double quotes into its items as ReadListLine
 // does (blanks, semicolons, tabs and, when commaSeparates, commas; a second
 // separator right after another belongs to the same separation; an empty
-// item is one blank). The items point into line (the empty item into a
-// constant).
+// item is one blank), and, as ReadDataLine does, with an empty last item
+// when the line ends with a separator. The items point into line (the empty
+// item into a constant).
 void splitRecordLine(std::string_view line, bool commaSeparates, std::vector<std::string_view> &fields);
+
+// Whether commas separate the items of a record line without double quotes:
+// not where the decimal separator is a comma (commaSeparates false), nor in
+// a line whose items are separated by semicolons or tabs, as spreadsheets
+// export them, where a comma is a decimal mark (ReadDataLine's rule).
+bool recordCommasSeparate(std::string_view line, bool commaSeparates);
+
+// Whether a record line without double quotes whose commas separate its
+// items holds a comma between two digits while blanks alone separate other
+// items ("1 1 2023 14,2"): the comma may be a decimal comma.
+bool commaMayBeDecimal(std::string_view line);
 
 // An item of a record line as scanRecordLine found it.
 struct ScannedItem {
@@ -533,8 +548,9 @@ struct ScannedItem {
 // decimals among its items in the same pass. The first `room` items go to
 // items, *count is how many the line holds. False, and nothing certain in
 // the items, for a line that needs the general route: one with a double
-// quote, a carriage return or a byte beyond ASCII, or one without a
-// character in any item (blanks and separators only).
+// quote, a carriage return or a byte beyond ASCII, one without a character
+// in any item (blanks and separators only), or one whose items are
+// separated both by commas and by blanks alone (see commaMayBeDecimal).
 bool scanRecordLine(std::string_view line, bool commaSeparates, ScannedItem *items, std::size_t room,
                     std::size_t *count);
 

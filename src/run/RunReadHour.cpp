@@ -43,6 +43,13 @@ struct ItemOutOfRange {
     std::string text;
 };
 
+// Thrown for an item whose comma could be a decimal comma or a separator:
+// no number with the comma read as a decimal mark, numbers split at it.
+struct ItemCommas {
+    std::size_t column;
+    std::string text;
+};
+
 // What the items of one record held.
 struct ItemTally {
     int nonNumbers = 0;     // items of value columns that were no number
@@ -474,6 +481,26 @@ std::optional<double> numberOf(std::string_view text) {
     }
 }
 
+// Whether an item holds a comma and is numbers when split at its commas
+// ("2023,3,5", "1,234.5").
+bool splitsIntoNumbers(std::string_view item) {
+    if (item.find(',') == std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = item.find(',', from);
+        const std::string_view part =
+            trimView(item.substr(from, comma == std::string_view::npos ? item.npos : comma - from));
+        if (!numberOf(part)) {
+            return false;
+        }
+        if (comma == std::string_view::npos) {
+            return true;
+        }
+        from = comma + 1;
+    }
+}
+
 // Assigns the item of column j (without blanks and quotes around it; commas
 // when it may hold decimal commas) to its variable. scratch: room for a copy
 // of the item.
@@ -506,7 +533,11 @@ std::optional<double> numberOf(std::string_view text) {
         }
         return;
     }
-    store(c, in, j, item, text, missing, missing ? std::nullopt : numberOf(text), tally);
+    const std::optional<double> number = missing ? std::nullopt : numberOf(text);
+    if (!number && !missing && commas && col.key != InKey::Unknown && splitsIntoNumbers(item)) {
+        throw ItemCommas{j, std::string(item)};
+    }
+    store(c, in, j, item, text, missing, number, tally);
 }
 
 std::string cellText(const Cell &cell) {
@@ -575,7 +606,9 @@ bool scanRecordLine(std::string_view line, bool commaSeparates, ScannedItem *ite
     const unsigned separator = commaSeparates ? kSeparator | kComma : kSeparator;
     const unsigned stop = separator | kNotPlain | kReturn;
     std::size_t n = 0;
-    bool filled = false; // an item holds a character
+    bool filled = false;    // an item holds a character
+    bool sawComma = false;  // a comma separated two items
+    bool blankOnly = false; // blanks alone did
     while (p != end) {
         const char *q = p;
         bool negative = false;
@@ -637,21 +670,35 @@ bool scanRecordLine(std::string_view line, bool commaSeparates, ScannedItem *ite
         // other than the first with its blanks, belong to it.
         const char sep = *q;
         p = q + 1;
+        sawComma = sawComma || sep == ',';
         if (p != end && static_cast<unsigned char>(*p - '0') < 10) {
+            blankOnly = blankOnly || sep == ' ';
             continue; // the common case: one separator, then the next number
         }
         while (p != end && *p == ' ') {
             ++p;
         }
         if (p != end && *p != sep && (kindOf(*p) & separator) != 0) {
+            sawComma = sawComma || *p == ',';
             ++p;
             while (p != end && *p == ' ') {
                 ++p;
             }
+        } else if (p != end) {
+            blankOnly = blankOnly || sep == ' ';
+        }
+        if (p == end) {
+            // The line ends with a separator: its last item is empty.
+            if (n < room) {
+                items[n] = ScannedItem{p, 0, false, 0.0};
+            }
+            ++n;
         }
     }
     *count = n;
-    return filled;
+    // Commas and blanks alone both separating: the general route judges
+    // whether a comma may be a decimal comma.
+    return filled && !(sawComma && blankOnly);
 }
 
 namespace {
@@ -738,6 +785,45 @@ void countNonNumbers(InputFile &in, const std::vector<std::string_view> &fields,
     }
 }
 
+// Whether a record line of count items, not as many as the list of file in
+// names, still fits it: its items beyond the list are empty (the line ends
+// with separators), or the list names the first columns of the file's title
+// line on purpose. fields: the items of the line unless it was scanned; on
+// return, the items of the line in any case.
+bool fitsList(const InputFile &in, std::string_view line, bool lineCommas, bool scanned, std::size_t count,
+              std::vector<std::string_view> &fields) {
+    if (scanned) {
+        splitRecordLine(line, lineCommas, fields); // the scan keeps only the items the list reads
+    }
+    const std::size_t names = in.cols.size();
+    if (count < names) {
+        return false;
+    }
+    if (in.leadingColumns) {
+        return true;
+    }
+    return std::all_of(fields.begin() + static_cast<std::ptrdiff_t>(std::min(names, fields.size())),
+                       fields.end(), [](std::string_view item) { return trimView(item).empty(); });
+}
+
+// The refusal of a line of file in that holds an item whose comma could be
+// a decimal comma or a separator (where: " in column <name>" or "").
+RunRefusal commaRefusal(const InputFile &in, std::string_view item, const std::string &where) {
+    return RunRefusal{"The input file\r\n" + recordAt(in) + "\r\nholds the item " + quotedText(item) + where +
+                      ": it is no number with its comma read as a decimal comma, but numbers when split at its "
+                      "commas, so the comma could be either. Separate the items of the file by semicolons or "
+                      "tabs and write decimal commas only inside numbers, or separate them by commas and "
+                      "write the numbers with a decimal point."};
+}
+
+// Whether an item of a record line is a number (commas: decimal commas are read).
+bool holdsNumber(const std::vector<std::string_view> &fields, bool commas, std::string &scratch) {
+    return std::any_of(fields.begin(), fields.end(), [&](std::string_view field) {
+        const std::string_view item = cleanItem(field);
+        return !missingItem(item) && numberOf(commas ? withPoints(item, scratch) : item).has_value();
+    });
+}
+
 // Reads one record of file in; false at the end of its data. The error
 // context is left to the caller (see readRecord).
 bool readRecordItems(RunContext &c, InputFile &in) {
@@ -755,6 +841,7 @@ bool readRecordItems(RunContext &c, InputFile &in) {
         // they are decimal marks): they need no cleaning.
         bool plain = false;
         bool isScanned = false;
+        bool lineCommas = commaSeparates; // commas separate the items of this line
         std::string_view line;
         if (in.isTable) {
             if (in.row >= in.table.rows.size()) {
@@ -769,6 +856,9 @@ bool readRecordItems(RunContext &c, InputFile &in) {
             }
             fields.assign(owned.begin(), owned.end());
             if (fields.size() < in.cols.size()) {
+                c.err.Record = recordAt(in) + " holds " + std::to_string(fields.size()) +
+                               (fields.size() == 1 ? " item" : " items") + ", its variable list names " +
+                               std::to_string(in.cols.size()) + ".";
                 throw RunError(kErrTooFewItems, "Row " + std::to_string(in.row) + " holds too few items");
             }
         } else {
@@ -788,8 +878,12 @@ bool readRecordItems(RunContext &c, InputFile &in) {
             if (!line.empty() && line.back() == '\r') {
                 line.remove_suffix(1);
             }
+            if (in.line == 1 && line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                line.remove_prefix(3); // a byte-order mark (as Excel's "CSV UTF-8" writes)
+            }
+            lineCommas = recordCommasSeparate(line, commaSeparates);
             std::size_t count = 0;
-            if (mayScan && scanRecordLine(line, commaSeparates, scanned, in.cols.size(), &count)) {
+            if (mayScan && scanRecordLine(line, lineCommas, scanned, in.cols.size(), &count)) {
                 // A line with an item holds a character that is no blank.
                 if (in.pendingBlank > 0) {
                     countBlankLines(in);
@@ -811,19 +905,52 @@ bool readRecordItems(RunContext &c, InputFile &in) {
                                                     "input file end with LF or CR LF."};
                 }
                 plain = (kinds & kNotPlain) == 0;
+                bool ambiguous = false;
                 if (plain) {
-                    splitRecordLine(line, commaSeparates, fields);
+                    splitRecordLine(line, lineCommas, fields);
+                    ambiguous = lineCommas && commaMayBeDecimal(line);
                 } else {
-                    owned = ReadListLine(toUtf8(std::string(line)), c.s.DecimalSeparator);
+                    DataLine split = ReadDataLine(toUtf8(std::string(line)), c.s.DecimalSeparator);
+                    owned = std::move(split.fields);
                     fields.assign(owned.begin(), owned.end());
+                    ambiguous = split.commaAmbiguous;
+                    lineCommas = split.commaSeparates;
+                }
+                if (ambiguous) {
+                    throw RunRefusal{"The input file\r\n" + recordAt(in) +
+                                     "\r\nseparates its items by blanks and by commas, and a comma stands "
+                                     "between two digits: it could separate two items or be a decimal comma. "
+                                     "Separate the items by semicolons or tabs to read decimal commas, or "
+                                     "write the numbers with a decimal point."};
                 }
                 count = fields.size();
             }
-            if (count < in.cols.size()) {
-                if (c.NoHourYet) {
-                    continue; // a title or short line before the first hour
+            if (count != in.cols.size() && !fitsList(in, line, lineCommas, isScanned, count, fields)) {
+                if (!lineCommas) {
+                    // Items split at their commas might have fitted the list.
+                    for (const std::string_view field : fields) {
+                        if (const std::string_view item = cleanItem(field); splitsIntoNumbers(item)) {
+                            throw commaRefusal(in, item, "");
+                        }
+                    }
                 }
-                throw RunError(kErrTooFewItems, "Line " + std::to_string(in.line) + " holds too few items");
+                // A line without a number at the head of the file is a title line.
+                if (c.NoHourYet && in.lastRecord == 0 && !holdsNumber(fields, !lineCommas, scratch)) {
+                    continue;
+                }
+                c.err.Record = recordAt(in) + " holds " + std::to_string(count) +
+                               (count == 1 ? " item" : " items") + ", its variable list names " +
+                               std::to_string(in.cols.size()) + ".";
+                if (count < in.cols.size()) {
+                    throw RunError(kErrTooFewItems,
+                                   "Line " + std::to_string(in.line) + " holds too few items");
+                }
+                throw RunRefusal{
+                    "The input file\r\n" + recordAt(in) + "\r\nholds " + std::to_string(count) +
+                    " items, but its variable list names " + std::to_string(in.cols.size()) +
+                    ": the items after them would be dropped, and the items may be read into the "
+                    "wrong variables. Make the variable list name every column of the file "
+                    "(\"?\" for a column to leave out)."};
             }
         }
         ItemTally tally;
@@ -860,14 +987,14 @@ bool readRecordItems(RunContext &c, InputFile &in) {
                     if (item.plain && col.key != InKey::Date) {
                         store(c, in, j, item.text(), item.text(), false, item.value, tally);
                     } else {
-                        assign(c, in, j, item.text(), !commaSeparates, tally, scratch);
+                        assign(c, in, j, item.text(), !lineCommas, tally, scratch);
                     }
                     continue;
                 }
                 const std::string_view field = fields[j];
                 if (plain) {
                     const bool empty = field.size() == 1 && field[0] == ' ';
-                    assign(c, in, j, empty ? std::string_view() : field, !commaSeparates, tally, scratch);
+                    assign(c, in, j, empty ? std::string_view() : field, !lineCommas, tally, scratch);
                 } else {
                     assign(c, in, j, cleanItem(field), true, tally, scratch);
                 }
@@ -881,6 +1008,8 @@ bool readRecordItems(RunContext &c, InputFile &in) {
             c.err.InColName = in.cols[m.column].name;
             c.err.ItemText = m.text;
             throw RunError(kErrTypeMismatch, "Type mismatch");
+        } catch (const ItemCommas &m) {
+            throw commaRefusal(in, m.text, " in column " + in.cols[m.column].name);
         } catch (const ItemOutOfRange &r) {
             const InColumn &col = in.cols[r.column];
             throw RunRefusal{recordAt(in) + ": the item " + visibleText(r.text) + " of column " + col.name +
@@ -900,7 +1029,7 @@ bool readRecordItems(RunContext &c, InputFile &in) {
             }
             if (at > in.countedTo) {
                 if (isScanned) {
-                    splitRecordLine(line, commaSeparates, fields);
+                    splitRecordLine(line, lineCommas, fields);
                 }
                 countNonNumbers(in, fields, at);
             }
@@ -973,7 +1102,34 @@ void splitRecordLine(std::string_view line, bool commaSeparates, std::vector<std
                 ++i;
             }
         }
+        if (i == n && p < n) {
+            fields.push_back(std::string_view(" ")); // the line ends with a separator
+        }
     }
+}
+
+bool recordCommasSeparate(std::string_view line, bool commaSeparates) {
+    return commaSeparates && line.find_first_of(";\t") == std::string_view::npos;
+}
+
+bool commaMayBeDecimal(std::string_view line) {
+    auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    auto separator = [](char ch) { return ch == ',' || ch == ';' || ch == '\t'; };
+    bool digitComma = false, blankOnly = false;
+    const std::size_t n = line.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (line[i] == ',' && i > 0 && i + 1 < n && digit(line[i - 1]) && digit(line[i + 1])) {
+            digitComma = true;
+        } else if (line[i] == ' ' && i > 0 && line[i - 1] != ' ' && !separator(line[i - 1])) {
+            std::size_t j = i;
+            while (j < n && line[j] == ' ') {
+                ++j;
+            }
+            blankOnly = blankOnly || (j < n && !separator(line[j]) && line[j] != '\r');
+            i = j - 1;
+        }
+    }
+    return digitComma && blankOnly;
 }
 
 void HourItems::reset(int vehCatCount) {

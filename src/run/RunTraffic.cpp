@@ -409,6 +409,16 @@ void withoutTrafficFile(RunContext &c, double D, double M) {
         s.nheavy = static_cast<float>(s.nheavy * M);
     }
     const auto &component = s.EmissionComponent;
+    // A speed the input gives for the hour (a speed column whose item is
+    // missing leaves the emission of its vehicles missing); without a
+    // column, the default speed serves.
+    auto givesSpeed = [&c](InKey key) {
+        return std::any_of(c.inputs.begin(), c.inputs.end(), [key](const InputFile &in) {
+            return std::any_of(in.cols.begin(), in.cols.end(),
+                               [key](const InColumn &col) { return col.key == key; });
+        });
+    };
+    const bool lightGiven = givesSpeed(InKey::SpeedLight), heavyGiven = givesSpeed(InKey::SpeedHeavy);
     for (int j = 1; j <= s.EmitterCount; ++j) {
         const int p = s.EmitterIndex[static_cast<std::size_t>(j)];
         if (s.qPOL[static_cast<std::size_t>(p)] >= 0) {
@@ -416,17 +426,19 @@ void withoutTrafficFile(RunContext &c, double D, double M) {
         }
         if (!s.StdEmissionSetup) {
             float speed = s.speed_light;
+            bool given = lightGiven;
             for (int k = 1; k <= c.VehCatCount; ++k) {
                 const int cls = lengthClass(c, k);
                 if (cls == 1) {
-                    speed = s.speed_light;
+                    speed = s.speed_light, given = lightGiven;
                 } else if (cls == 2) {
-                    speed = s.speed_heavy;
+                    speed = s.speed_heavy, given = heavyGiven;
                 }
-                const float categorySpeed = std::max(speed, 10.0f);
+                // The floor serves a speed given; 0 (or no column) takes the default speed.
+                const float categorySpeed = speed > 0 ? std::max(speed, kEmissionSpeedFloor_kmh) : 0.0f;
                 float &e = categoryEmission(s, p, k);
                 const float n = h.nVEH[static_cast<std::size_t>(k)];
-                if (e < 0 && n >= 0) {
+                if (e < 0 && n >= 0 && !(given && speed < 0)) {
                     // The hour's own cold-start percentage (0 without such a
                     // column), never what an earlier street's traffic file left.
                     const double factor = component.VehicleCategories.item(k).Tarvik(

@@ -81,6 +81,17 @@ TEST(HourlyEmissions, SpeedsBelowTheFloorTakeTheFactorAtTenKilometresAnHour) {
     EXPECT_NEAR(r.qpol("HGV", 0), 100 * 4.0, kTol);
 }
 
+TEST(HourlyEmissions, ASpeedOfZeroOrNoneTakesTheDefaultSpeedNotTheFloor) {
+    Ready r;
+    r.traffic("PCPetrol", 100);
+    r.traffic("HGV", 100);
+    r.sizeTables(2);
+    ASSERT_TRUE(CalcHourlyEmissions(r.state, 0, 0, -99, 15, 0));
+    // At 15 km/h, an eighth of the way from 10 to 50: "old" 0.9375, "new" 0.2; the lorry 3.75.
+    EXPECT_NEAR(r.qpol("PCPetrol", 0), 100 * (0.25 * 0.9375 + 0.75 * 0.2), kTol);
+    EXPECT_NEAR(r.qpol("HGV", 0), 100 * 3.75, kTol);
+}
+
 TEST(HourlyEmissions, EachCategoryDrivesAtTheSpeedOfItsLengthClass) {
     Ready r;
     r.traffic("PCPetrol", 1);

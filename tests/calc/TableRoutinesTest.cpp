@@ -387,8 +387,14 @@ TEST(RunMessages, TextsFollowTheHandlersTable) {
     c.NoHourYet = true;
     c.InputIsText = true;
     EXPECT_TRUE(runMessage(13, c).skipRecord);
-    EXPECT_TRUE(runMessage(9900, c).skipRecord);
-    EXPECT_FALSE(runMessage(9900, c).show);
+    // A short line the record reader reports is no title line: it is shown, naming its line.
+    c.Record = "/w/met.txt, line 3 holds 5 items, its variable list names 8.";
+    EXPECT_FALSE(runMessage(9900, c).skipRecord);
+    EXPECT_EQ(runMessage(9900, c).text,
+              "The number of input items in the file met.txt\r\nis less than in the "
+              "Input List\r\n/w/met.txt, line 3 holds 5 items, its variable list "
+              "names 8.");
+    c.Record.clear();
     c.InputIsText = false;
     EXPECT_EQ(runMessage(9900, c).text,
               "The number of input items in the file met.txt\r\nis less than in the Input List");

@@ -168,3 +168,48 @@ TEST(SmallRoutines, PeekIntegerReadsTwoBytes) {
 }
 
 } // namespace
+
+namespace {
+
+struct DataLineCase {
+    const char *name;
+    const char *line;
+    const char *decimalSeparator;
+    std::vector<std::string> fields;
+    bool commaSeparates;
+    bool commaAmbiguous;
+};
+
+class ReadDataLineSplits : public ::testing::TestWithParam<DataLineCase> {};
+
+TEST_P(ReadDataLineSplits, IntoTheExpectedFieldsTellingWhatTheCommasWere) {
+    const auto &c = GetParam();
+    const DataLine d = ReadDataLine(c.line, c.decimalSeparator);
+    EXPECT_EQ(d.fields, c.fields);
+    EXPECT_EQ(d.commaSeparates, c.commaSeparates);
+    EXPECT_EQ(d.commaAmbiguous, c.commaAmbiguous);
+}
+
+const DataLineCase kDataLineCases[] = {
+    {"SemicolonsMakeCommasDecimalMarks", "1;1;2023;1;14,2;27,6", ".", {"1", "1", "2023", "1", "14,2", "27,6"},
+     false, false},
+    {"TabsToo", "14,2\t27,6", ".", {"14,2", "27,6"}, false, false},
+    {"CommasSeparateWhereNothingElseDoes", "2023,3,5,5.5", ".", {"2023", "3", "5", "5.5"}, true, false},
+    {"ACommaAtTheEndEndsWithAnEmptyField", "2023,3,5,10,5.5,247,2.1,", ".",
+     {"2023", "3", "5", "10", "5.5", "247", "2.1", " "}, true, false},
+    {"ASemicolonAtTheEndToo", "a;b; ", ".", {"a", "b", " "}, true, false},
+    {"ATabAtTheEndToo", "a\tb\t\r", ".", {"a", "b", " "}, true, false},
+    {"BlanksAtTheEndAreNoField", "a b  ", ".", {"a", "b"}, true, false},
+    {"BlanksAloneAndADigitCommaDigitMayBeADecimalComma", "1 1 2023 14,2", ".", {"1", "1", "2023", "14", "2"},
+     true, true},
+    {"CommasFollowedByBlanksAreSeparators", "2023, 3, 14,2", ".", {"2023", "3", "14", "2"}, true, false},
+    {"AQuotedCellKeepsItsCommaAndSemicolon", "\"Mueller, Hans\";14,2", ".", {"\"Mueller, Hans\"", "14,2"}, false,
+     false},
+    {"ASemicolonInsideQuotesSeparatesNothing", "a,\"b;c\"", ".", {"a", "\"b;c\""}, true, false},
+    {"WithADecimalCommaCommasNeverSeparate", "1,5 2,5", ",", {"1,5", "2,5"}, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadDataLineSplits, ::testing::ValuesIn(kDataLineCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

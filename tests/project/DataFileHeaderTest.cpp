@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DataFileHeader, ATextHeaderGivesEveryFieldWithQuotesKeptAndNoLimitOnTheirNumber) {
     TempDir dir;
-    std::string line = "\"a b\";year\thour  u_mast,temp";
+    std::string line = "\"a b\";year\thour  u_mast temp";
     for (int i = 0; i < 150; ++i) {
         line += " c" + std::to_string(i);
     }
@@ -62,11 +62,14 @@ TEST(DataFileHeader, ATextHeaderGivesEveryFieldWithQuotesKeptAndNoLimitOnTheirNu
     EXPECT_EQ(h.names[154], "c149");
 }
 
-TEST(DataFileHeader, WithADecimalCommaACommaDoesNotSeparateNames) {
+TEST(DataFileHeader, ACommaSeparatesNamesOnlyWhereNoSemicolonOrTabDoesAndTheDecimalSeparatorIsAPoint) {
     TempDir dir;
-    const auto path = dir.write("x.txt", "year,hour;u\r\n").string();
-    EXPECT_EQ(readDataFileHeader(path, ",").names, (Names{"year,hour", "u"}));
-    EXPECT_EQ(readDataFileHeader(path, ".").names, (Names{"year", "hour", "u"}));
+    const auto commas = dir.write("x.txt", "year,hour u,\r\n").string();
+    EXPECT_EQ(readDataFileHeader(commas, ",").names, (Names{"year,hour", "u,"}));
+    EXPECT_EQ(readDataFileHeader(commas, ".").names, (Names{"year", "hour", "u"}));
+    // As a spreadsheet exports it: the commas are the titles' own.
+    const auto cells = dir.write("y.txt", "\xEF\xBB\xBFyear;NO2,mean;NOx,mean;\r\n").string();
+    EXPECT_EQ(readDataFileHeader(cells, ".").names, (Names{"year", "NO2,mean", "NOx,mean"}));
 }
 
 TEST(DataFileHeader, AWorkbookSheetGivesItsFirstRowAndRepeatsAreRenamed) {

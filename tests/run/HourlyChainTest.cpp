@@ -235,7 +235,9 @@ TEST_P(ZeroEmissionFactor, givesAnEmissionOfZeroAndBenzeneResultsThatAreNumbers)
     std::vector<FileRecord> records;
     if (GetParam().trafficFile) {
         fs::copy_file(dataDir() / "Working" / "DemoStreet.trf", work("DemoStreet.trf"));
-        records = {inputFile("Hours.txt", met + ",cBNZ_b"), {"DemoStreet.trf", "traffic", {"18000", "45"}}};
+        // The counts and speeds are left out: the traffic file gives them.
+        records = {inputFile("Hours.txt", met + ",cBNZ_b,?,?,?,?,?,?,?"),
+                   {"DemoStreet.trf", "traffic", {"18000", "45"}}};
     } else {
         records = {inputFile("Hours.txt", inputs + ",speed_light,speed_heavy")};
     }
@@ -388,9 +390,12 @@ TEST_F(HourlyChain, aColdStartItemThatIsNoNumberIsCountedAndOneBeyondASingleIsRe
 }
 
 // A factor table whose speeds begin at 5 km/h, its factors there twice those
-// at 10 km/h (a table of stop-and-go traffic): every speed below 10 km/h
-// takes the factor at 10 km/h, for a street without a traffic file as for
-// one with a traffic file; only from 10 km/h up does the speed count.
+// at 10 km/h (a table of stop-and-go traffic): every speed given below 10
+// km/h takes the factor at 10 km/h, for a street without a traffic file as
+// for one with a traffic file; only from 10 km/h up does the speed count. A
+// speed of 0 is none given: it takes the default speed, 15 km/h, as a file
+// without speed columns does; a missing speed leaves its hour's emissions
+// missing.
 TEST_F(HourlyChain, speedsBelowTenKilometresAnHourTakeTheFactorAtTenWithoutATrafficFile) {
     const fs::path factors = appDir / "Data" / "Emission" / "Shared" / "EmissionFactors.eft";
     std::string table = readFile(factors);
@@ -414,31 +419,47 @@ TEST_F(HourlyChain, speedsBelowTenKilometresAnHourTakeTheFactorAtTenWithoutATraf
     ASSERT_GT(factorRows, 50);
     dir.write("app/Data/Emission/Shared/EmissionFactors.eft", rewritten);
 
-    // The same traffic every hour, at 6, 10, 4, 9.9 and 11 km/h.
-    const char *speedsOfHours[] = {"6", "10", "4", "9.9", "11"};
-    std::string text;
+    // The same traffic every hour, at 6, 10, 4, 9.9, 11, 15, 0 and a missing speed.
+    const char *speedsOfHours[] = {"6", "10", "4", "9.9", "11", "15", "0", "-99"};
+    std::string text, withoutSpeeds;
     int h = 1;
     for (const char *speed : speedsOfHours) {
-        text += "2023 3 6 " + std::to_string(h++) + " 3 200 10 300 30 20 1200 300 150 80 20 " + speed + " " +
-                speed + "\r\n";
+        const std::string line = "2023 3 6 " + std::to_string(h++) + " 3 200 10 300 30 20 1200 300 150 80 20";
+        text += line + " " + speed + " " + speed + "\r\n";
+        withoutSpeeds += line + "\r\n";
     }
     writeWork("Hours.txt", text);
+    const std::string columns = "year,month,day,hour,u_mast,wind_dir,temperature,globalrad,cNOx_b,cPM10_b,"
+                                "nPCPetrol,nPCDiesel,nVan,nHGV,nBus";
     ASSERT_NO_FATAL_FAILURE(
-        loadWith({inputFile("Hours.txt", "year,month,day,hour,u_mast,wind_dir,temperature,globalrad,"
-                                         "cNOx_b,cPM10_b,nPCPetrol,nPCDiesel,nVan,nHGV,nBus,speed_light,"
-                                         "speed_heavy"),
-                  outputFile("Out.txt", "hour,speed_light,qNOx,qPM10", "0,*")}));
-    const RunReport report = run();
+        loadWith({inputFile("Hours.txt", columns + ",speed_light,speed_heavy"),
+                  outputFile("Out.txt", "hour,speed_light,qNOx,qPM10,cNOx_mod_1", "0,*")}));
+    RunReport report = run();
     ASSERT_EQ(report.outcome, RunOutcome::Completed) << report.error;
     const auto r = rows("Out.txt");
-    ASSERT_EQ(r.size(), 5u);
-    const double at10 = r[1].at("qNOx");
+    ASSERT_EQ(r.size(), 8u);
+    const double at10 = r[1].at("qNOx"), at15 = r[5].at("qNOx");
     ASSERT_GT(at10, 0);
     for (std::size_t i : {0u, 2u, 3u}) {
         EXPECT_EQ(r[i].at("qNOx"), at10) << "at " << r[i].at("speed_light") << " km/h";
         EXPECT_EQ(r[i].at("qPM10"), r[1].at("qPM10")) << "at " << r[i].at("speed_light") << " km/h";
     }
     EXPECT_LT(r[4].at("qNOx"), at10) << "10 km/h itself is no floor: at 11 km/h the factors are lower";
+    EXPECT_LT(at15, r[4].at("qNOx"));
+    EXPECT_EQ(r[6].at("qNOx"), at15) << "a speed of 0 takes the default speed";
+    EXPECT_EQ(r[6].at("qPM10"), r[5].at("qPM10"));
+    for (const char *value : {"qNOx", "qPM10", "cNOx_mod_1"}) {
+        EXPECT_EQ(r[7].at(value), -99) << value << " of the hour whose speeds are missing";
+    }
+
+    // (Without speeds, the traffic's turbulence cannot be modelled: it is left out here.)
+    writeWork("Hours.txt", withoutSpeeds);
+    ASSERT_NO_FATAL_FAILURE(
+        loadWith({inputFile("Hours.txt", columns), outputFile("Out.txt", "hour,qNOx", "0,*")}));
+    state.TrafficTurbulence = false;
+    report = run();
+    ASSERT_EQ(report.outcome, RunOutcome::Completed) << report.error;
+    EXPECT_EQ(rows("Out.txt").at(0).at("qNOx"), at15) << "without speed columns the default speed serves";
 }
 
 // A global radiation below -10 W/m² counts as missing: the hour has no

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 
 namespace vesk {
@@ -106,8 +107,9 @@ TEST(PlainNumber, ReadsRandomDecimalsBitForBitAsFromChars) {
 // What the one-pass scan of a line must agree with: the items of
 // splitRecordLine, and for each item it reads as a decimal the value of
 // plainNumber, bit for bit. Lines it leaves to the general route are those
-// with a quote, a carriage return or a byte beyond ASCII, and those without
-// a character in any item.
+// with a quote, a carriage return or a byte beyond ASCII, those without a
+// character in any item, and those whose items commas separate and blanks
+// alone too (where a comma may be a decimal comma).
 void expectScanAgrees(const std::string &line, bool commaSeparates) {
     SCOPED_TRACE("\"" + line + "\" commas " + (commaSeparates ? "separate" : "are decimal marks"));
     std::vector<std::string_view> fields;
@@ -118,7 +120,11 @@ void expectScanAgrees(const std::string &line, bool commaSeparates) {
     const bool special = line.find_first_of("\"\r") != std::string::npos ||
                          std::any_of(line.begin(), line.end(), [](char ch) { return (ch & 0x80) != 0; });
     const bool blank = std::all_of(fields.begin(), fields.end(), [](std::string_view f) { return f == " "; });
-    ASSERT_EQ(scanned, !special && !blank);
+    // Blanks between two characters that are neither blanks nor separators.
+    const std::regex blanksAlone("[^ ,;\t] +[^ ,;\t]");
+    const bool mixed =
+        commaSeparates && line.find(',') != std::string::npos && std::regex_search(line, blanksAlone);
+    ASSERT_EQ(scanned, !special && !blank && !mixed);
     if (!scanned) {
         return;
     }

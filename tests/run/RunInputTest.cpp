@@ -84,6 +84,89 @@ TEST_F(RunInput, DecimalCommasReadAsPointsWhereTheSystemWritesThem) {
     EXPECT_EQ(column("Out.txt", 0), (std::vector<std::string>{"9", "0.5", "24", "-99", "7"}));
 }
 
+TEST_F(RunInput, AnEmptyItemAtTheEndOfALineIsMissingWhateverSeparatesTheItems) {
+    std::string text;
+    int h = 1;
+    for (const std::string sep : {",", ";", "\t"}) {
+        std::string line = "2023,3,6," + std::to_string(h++) + ",3,200,10,0,1000,100,50,40,120,";
+        for (std::size_t at = line.find(','); at != std::string::npos; at = line.find(',', at + 1)) {
+            line.replace(at, 1, sep);
+        }
+        text += line + "\r\n";
+    }
+    text += hours(4).substr(hours(3).size());
+    writeWork("Hours.txt", text);
+    ASSERT_NO_FATAL_FAILURE(loadWith({hourFile(), outputFile("Out.txt", "hour,cNOx_b", "0,*")}));
+    const RunReport report = run();
+    ASSERT_EQ(report.outcome, RunOutcome::Completed) << report.error;
+    EXPECT_EQ(column("Out.txt", 0), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(column("Out.txt", 1), (std::vector<std::string>{"-99", "-99", "-99", "30"}));
+}
+
+// A measurement file as a German spreadsheet exports it ("CSV UTF-8": a
+// byte-order mark, ";" between the cells, decimal commas, a title line).
+TEST_F(RunInput, ASpreadsheetExportWithDecimalCommasGivesItsValuesHourByHour) {
+    writeWork("Hours.txt", hours(4));
+    writeWork("Export.txt", "\xEF\xBB\xBFTag;Monat;Jahr;Stunde;NO2;NOx\r\n"
+                            "6;3;2023;1;14,2;27,6\r\n"
+                            "6;3;2023;2;13,8;26\r\n"
+                            "6;3;2023;3;;0,5\r\n"
+                            "6;3;2023;4;-3,25;1012,75\r\n");
+    ASSERT_NO_FATAL_FAILURE(
+        loadWith({hourFile(), inputFile("Export.txt", "day,month,year,hour,cNO2_obs_1,cNOx_obs_1"),
+                  outputFile("Out.txt", "hour,cNO2_obs_1,cNOx_obs_1", "0,*")}));
+    const RunReport report = run();
+    ASSERT_EQ(report.outcome, RunOutcome::Completed) << report.error;
+    EXPECT_EQ(column("Out.txt", 0), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(column("Out.txt", 1), (std::vector<std::string>{"14.2", "13.8", "-99", "-3.25"}));
+    EXPECT_EQ(column("Out.txt", 2), (std::vector<std::string>{"27.6", "26", "0.5", "1012.75"}));
+}
+
+TEST_F(RunInput, AByteOrderMarkBeforeTheFirstItemIsPassedOver) {
+    writeWork("Hours.txt", "\xEF\xBB\xBF" + hours(24));
+    std::string back = "\xEF\xBB\xBF";
+    for (int h = 1; h <= 24; ++h) {
+        back += std::to_string(40 + h) + "\r\n";
+    }
+    writeWork("Back.txt", back);
+    ASSERT_NO_FATAL_FAILURE(
+        loadWith({hourFile(), inputFile("Back.txt", "cNO2_b"), outputFile("Out.txt", "hour,cNO2_b", "0,*")}));
+    const RunReport report = run();
+    ASSERT_EQ(report.outcome, RunOutcome::Completed) << report.error;
+    const std::vector<std::string> hoursRead = column("Out.txt", 0), background = column("Out.txt", 1);
+    ASSERT_EQ(hoursRead.size(), 24u);
+    EXPECT_EQ(hoursRead.front(), "1");
+    EXPECT_EQ(background.front(), "41");
+    EXPECT_EQ(background.back(), "64");
+    EXPECT_TRUE(ui.messages.empty() || !said("not numbers")) << "no item was taken for text";
+}
+
+TEST_F(RunInput, ACommaThatCouldSeparateItemsOrBeADecimalCommaIsRefusedNamingItsLine) {
+    struct Case {
+        std::string line;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"2023 3 6 3 3,5 200 10 0 1000 100 50 40 120 30",
+         ", line 3\r\nseparates its items by blanks and by commas, and a comma stands between two digits"},
+        {"2023;3;6;3;3;200;10;0;1,234.5;100;50;40;120;30",
+         ", line 3\r\nholds the item \"1,234.5\" in column nlight: it is no number with its comma read as a "
+         "decimal comma, but numbers when split at its commas"},
+        // A semicolon makes the commas decimal marks.
+        {"2023,3,6,3,3,200,10,0,1000,100,50,40,120,30;",
+         ", line 3\r\nholds the item \"2023,3,6,3,3,200,10,0,1000,100,50,40,120,30\": it is no number"},
+    };
+    for (const Case &c : cases) {
+        writeWork("Hours.txt", hours(2) + c.line + "\r\n" + hours(2));
+        ASSERT_NO_FATAL_FAILURE(loadWith({hourFile(), outputFile("Out.txt", "hour", "0,*")}));
+        const RunReport report = run();
+        EXPECT_EQ(report.outcome, RunOutcome::Failed) << c.line;
+        EXPECT_EQ(report.error.find("The input file\r\n" + work("Hours.txt").string() + c.says), 0u)
+            << c.line << "\n"
+            << report.error;
+    }
+}
+
 TEST_F(RunInput, TitleLinesOfSeveralFilesArePassedOverWithoutShiftingTheFiles) {
     std::string met = "year month day hour u_mast wind_dir temperature globalrad\r\n";
     std::string traffic = "year month day hour nlight nheavy speed_light speed_heavy qNOx cNOx_b\r\n";
@@ -106,22 +189,21 @@ TEST_F(RunInput, TitleLinesOfSeveralFilesArePassedOverWithoutShiftingTheFiles) {
 }
 
 TEST_F(RunInput, LinesAcrossAndBeyondTheReadBlocksReadLikeShortOnes) {
-    // Items beyond the fiftieth are ignored: they make the lines long. The
-    // file is read in blocks of 64 KiB; one line is longer than a block, the
+    // A long item of a column left out ("?") makes the lines long. The file
+    // is read in blocks of 64 KiB; one line is longer than a block, the
     // others cross the blocks' ends anywhere; LF and CR LF alternate and the
     // last line has no line end.
     std::string text;
     for (int h = 1; h <= 24; ++h) {
-        std::string surplus;
-        while (surplus.size() < (h == 5 ? 150000u : 5000u + 37u * static_cast<unsigned>(h))) {
-            surplus += ",7";
-        }
+        const std::string surplus(h == 5 ? 150000u : 5000u + 37u * static_cast<unsigned>(h), 'x');
         text += "2023,3,6," + std::to_string(h) + ",3,200,10,0,1000,100,50,40," + std::to_string(100 + h) +
-                ",30" + surplus + (h % 2 == 1 ? "\r\n" : "\n");
+                ",30," + surplus + (h % 2 == 1 ? "\r\n" : "\n");
     }
     text.pop_back();
     writeWork("Hours.txt", text);
-    ASSERT_NO_FATAL_FAILURE(loadWith({hourFile(), outputFile("Out.txt", "hour,qNOx", "0,*")}));
+    FileRecord hours = hourFile();
+    hours.lists[0].insert(hours.lists[0].size() - 1, ",?"); // before the closing "]"
+    ASSERT_NO_FATAL_FAILURE(loadWith({hours, outputFile("Out.txt", "hour,qNOx", "0,*")}));
     const RunReport report = run();
     ASSERT_EQ(report.outcome, RunOutcome::Completed) << report.error;
     std::vector<std::string> hoursRead, emissions;
@@ -133,12 +215,9 @@ TEST_F(RunInput, LinesAcrossAndBeyondTheReadBlocksReadLikeShortOnes) {
     EXPECT_EQ(column("Out.txt", 1), emissions);
 }
 
-TEST_F(RunInput, ItemsBeyondFiftyAreIgnoredAndAShortLineAfterTheFirstHourEndsTheRun) {
-    std::string surplus;
-    for (int i = 0; i < 60; ++i) {
-        surplus += ",7";
-    }
-    writeWork("Hours.txt", hours(24, surplus));
+TEST_F(RunInput, ALineOfMoreOrFewerItemsThanTheListIsRefusedNamingItsLine) {
+    // Empty items that end a line (separators at its end) are no more items.
+    writeWork("Hours.txt", hours(24, ",,"));
     ASSERT_NO_FATAL_FAILURE(loadWith({hourFile(), outputFile("Out.txt", "hour", "0,*")}));
     EXPECT_EQ(run().outcome, RunOutcome::Completed);
     EXPECT_EQ(column("Out.txt", 0).size(), 24u);
@@ -146,8 +225,30 @@ TEST_F(RunInput, ItemsBeyondFiftyAreIgnoredAndAShortLineAfterTheFirstHourEndsThe
     writeWork("Hours.txt", hours(3) + "2023,3,6,4,3\r\n" + hours(2));
     ui.messages.clear();
     EXPECT_EQ(run().outcome, RunOutcome::Failed);
-    EXPECT_TRUE(said("The number of input items in the file Hours.txt\r\nis less than in the Input List"));
+    EXPECT_TRUE(said("The number of input items in the file Hours.txt\r\nis less than in the Input List\r\n" +
+                     work("Hours.txt").string() + ", line 4 holds 5 items, its variable list names 14."));
     EXPECT_EQ(column("Out.txt", 0).size(), 24u) << "the failed run leaves the previous run's output";
+
+    // Before the first hour too, and with more items than the list, where nothing says they are
+    // left out on purpose.
+    writeWork("Hours.txt", hours(3, ",7") + hours(2));
+    RunReport report = run();
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    EXPECT_EQ(report.error.find("The input file\r\n" + work("Hours.txt").string() +
+                                ", line 1\r\nholds 15 items, but its variable list names 14: "),
+              0u)
+        << report.error;
+
+    // A short line after the head of the file is no title line, also before the period begins.
+    writeWork("Hours.txt", hours(1) + "station moved\r\n" + hours(6).substr(hours(1).size()));
+    ui.messages.clear();
+    state.StartAuto = false;
+    state.StartDate = {2023, 3, 6};
+    state.StartHour = 4;
+    report = run();
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    EXPECT_TRUE(said(work("Hours.txt").string() + ", line 2 holds 2 items, its variable list names 14."))
+        << report.error;
 }
 
 TEST_F(RunInput, ImpossibleDatesAndHoursAreRefusedNamingTheRecord) {
@@ -452,8 +553,8 @@ TEST(RecordLines, SplitLikeTheListLineReaderForEveryKindOfSeparation) {
     for (bool commaSeparates : {true, false}) {
         for (const char *line : lines) {
             std::vector<std::string_view> fields;
-            run::splitRecordLine(line, commaSeparates, fields);
-            const std::vector<std::string> expected = ReadListLine(line, commaSeparates ? "." : ",");
+            run::splitRecordLine(line, run::recordCommasSeparate(line, commaSeparates), fields);
+            const std::vector<std::string> expected = ReadDataLine(line, commaSeparates ? "." : ",").fields;
             EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()), expected)
                 << "\"" << line << "\" commas " << (commaSeparates ? "separate" : "are decimal marks");
         }
