@@ -185,7 +185,8 @@ std::vector<std::string> streetListKeyInfo(const StreetResultsStore &store) {
                                                        : "no limit values are known";
     const std::size_t n = store.streets().size();
     return {"Project: " + store.title() + "    Calculated on: " + store.calcTime(),
-            "Streets: " + std::to_string(n) + ", of which " + std::to_string(active) + " calculated; " + exceeded,
+            "Streets: " + std::to_string(n) + ", of which " + std::to_string(active) + " calculated; " +
+                exceeded,
             "Emission Scenario Year: " + std::to_string(store.scenarioYear()), period};
 }
 

@@ -119,7 +119,7 @@ struct StreetEntry {
     // Per summary column: the larger side in output units, -99 missing (every
     // value of a street not calculated).
     std::vector<float> summary;
-    std::uint64_t offset = 0;   // where the street's line starts in the file
+    std::uint64_t offset = 0; // where the street's line starts in the file
 };
 
 // A statistic the street list sets against a limit value: the modelled
@@ -330,7 +330,7 @@ private:
     std::vector<float> m_factors;
     std::vector<std::string> m_units;
     std::vector<SummaryColumn> m_columns;
-    std::vector<int> m_columnKeys;   // per summary column, its key's position in m_keys (-1 = none)
+    std::vector<int> m_columnKeys; // per summary column, its key's position in m_keys (-1 = none)
     // A saved file's counts of hours and days (nHours, nDays, nDaysD of each
     // pollutant and series): their positions in m_keys, and whether they count days.
     std::vector<std::pair<std::size_t, bool>> m_countKeys;

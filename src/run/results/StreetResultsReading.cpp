@@ -567,11 +567,13 @@ void StreetResultsStore::readStreet(std::string_view line, std::uint64_t offset,
                 }
                 const std::string &text = f[m_streetFields + 2 * k + side];
                 if (count != std::floor(count)) {
-                    throw Refusal(street + ": its count " + m_keys[k] + ", " + text + ", is not a whole number");
+                    throw Refusal(street + ": its count " + m_keys[k] + ", " + text +
+                                  ", is not a whole number");
                 }
                 if (count < 0.0f || static_cast<double>(count) > static_cast<double>(most)) {
-                    throw Refusal(street + ": its count " + m_keys[k] + ", " + text + ", lies outside 0 to the " +
-                                  std::to_string(most) + (isDays ? " days" : " hours") + " of its period");
+                    throw Refusal(street + ": its count " + m_keys[k] + ", " + text +
+                                  ", lies outside 0 to the " + std::to_string(most) +
+                                  (isDays ? " days" : " hours") + " of its period");
                 }
             }
         }

@@ -301,18 +301,17 @@ TEST_P(LimitBroken, byAConcentrationAboveItsLimitOrADataCaptureBelowIt) {
     EXPECT_EQ(breaksLimit(c, GetParam().value), GetParam().breaks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, LimitBroken,
-    testing::Values(LimitCase{"ConcentrationBelow", false, 39.99f, false},
-                    LimitCase{"ConcentrationAt", false, 40.0f, false},
-                    LimitCase{"ConcentrationAbove", false, 40.01f, true},
-                    LimitCase{"ConcentrationMissing", false, -99.0f, false},
-                    LimitCase{"DataCaptureBelow", true, 82.47f, true},
-                    LimitCase{"DataCaptureAt", true, 90.0f, false},
-                    LimitCase{"DataCaptureAbove", true, 100.0f, false},
-                    LimitCase{"DataCaptureNone", true, 0.0f, true},
-                    LimitCase{"DataCaptureMissing", true, -99.0f, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, LimitBroken,
+                         testing::Values(LimitCase{"ConcentrationBelow", false, 39.99f, false},
+                                         LimitCase{"ConcentrationAt", false, 40.0f, false},
+                                         LimitCase{"ConcentrationAbove", false, 40.01f, true},
+                                         LimitCase{"ConcentrationMissing", false, -99.0f, false},
+                                         LimitCase{"DataCaptureBelow", true, 82.47f, true},
+                                         LimitCase{"DataCaptureAt", true, 90.0f, false},
+                                         LimitCase{"DataCaptureAbove", true, 100.0f, false},
+                                         LimitCase{"DataCaptureNone", true, 0.0f, true},
+                                         LimitCase{"DataCaptureMissing", true, -99.0f, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StreetResults, exceedancesCountTheLimitsBrokenAndNothingOfAStreetNotCalculatedOrWithoutLimits) {
     StreetEntry e;
@@ -377,18 +376,19 @@ TEST_F(TwoLimitValues, aStreetAboveTheLowerLimitOnlyIsCountedAsExceedingIt) {
 }
 
 // NO2 with two limit values of the hourly data capture, 90 % and 75 %.
-const char *kTwoNO2DataCaptures = "\"Hourly values\"\r\n"
-                                  "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-                                  "\"Running 8 hours averages\"\r\n"
-                                  "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-                                  "\"Daily averages\"\r\n"
-                                  "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-                                  "1\r\n"
-                                  "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n"
-                                  "---- NO2\r\n"
-                                  "\"NO2\",2\r\n"
-                                  "\"EU limit value\",40,-99,200,90,-99,-99,-99,-99,-99\r\n"
-                                  "\"Assessment\",-99,-99,-99,75,-99,-99,-99,-99,-99\r\n";
+const char *kTwoNO2DataCaptures =
+    "\"Hourly values\"\r\n"
+    "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "\"Running 8 hours averages\"\r\n"
+    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "\"Daily averages\"\r\n"
+    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "1\r\n"
+    "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n"
+    "---- NO2\r\n"
+    "\"NO2\",2\r\n"
+    "\"EU limit value\",40,-99,200,90,-99,-99,-99,-99,-99\r\n"
+    "\"Assessment\",-99,-99,-99,75,-99,-99,-99,-99,-99\r\n";
 
 struct TwoDataCaptures : test::ResultsFixture {
     TwoDataCaptures() : ResultsFixture(kTwoNO2DataCaptures) {}
@@ -445,9 +445,10 @@ TEST_F(TwoDataCaptures, aStreetBelowTheHigherLeastShareIsMarkedAlsoInAFileOfAnEa
     std::string text = test::readFile(saved);
     const std::string written = "\"%\",90,1";
     ASSERT_NE(text.find(written), std::string::npos) << text.substr(0, 2000);
-    const std::string earlier = dir.write("earlier75.msr", std::string(text).replace(text.find(written),
-                                                                                     written.size(), "\"%\",75,1"))
-                                    .string();
+    const std::string earlier =
+        dir.write("earlier75.msr",
+                  std::string(text).replace(text.find(written), written.size(), "\"%\",75,1"))
+            .string();
     const auto opened = StreetResultsStore::open(earlier, s, &error);
     ASSERT_NE(opened, nullptr) << error;
     ASSERT_EQ(opened->columns().size(), cols.size());
@@ -456,9 +457,9 @@ TEST_F(TwoDataCaptures, aStreetBelowTheHigherLeastShareIsMarkedAlsoInAFileOfAnEa
     EXPECT_TRUE(read.leastShare);
     EXPECT_EQ(counts(*opened), broken);
     // A limit that none of its limit values give is refused.
-    const std::string other = dir.write("other80.msr", std::string(text).replace(text.find(written),
-                                                                                 written.size(), "\"%\",80,1"))
-                                  .string();
+    const std::string other =
+        dir.write("other80.msr", std::string(text).replace(text.find(written), written.size(), "\"%\",80,1"))
+            .string();
     EXPECT_EQ(StreetResultsStore::open(other, s, &error), nullptr);
     EXPECT_NE(error.find("the limit value of NO2 Data capture, 80, is not 90"), std::string::npos) << error;
 }
