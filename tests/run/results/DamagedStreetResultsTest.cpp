@@ -152,6 +152,7 @@ TEST_F(ResultsFixture, everyStreetOfASavedFileOfManyPiecesReadsItsOwnStatistics)
         StreetEntry e;
         e.number = number;
         e.name = "Street " + std::to_string(number);
+        e.period = s.CalcPeriod;
         ASSERT_TRUE(store.addStreet(e, s.StatVarList, &error)) << error;
     }
     ASSERT_TRUE(store.finish("2023-12-31 12:00", &error)) << error;
