@@ -483,20 +483,20 @@ void StreetResultsStore::checkColumns(const State &s) {
 }
 
 void StreetResultsStore::findCountKeys() {
-    std::unordered_map<std::string, std::size_t> positions;
-    positions.reserve(m_keys.size());
-    for (std::size_t k = 0; k < m_keys.size(); ++k) {
-        positions.emplace(foldKey(m_keys[k]), k);
-    }
-    m_countKeys.clear();
+    // Every count's name, letter case ignored, and whether it counts days.
+    std::unordered_map<std::string, bool> counts;
     for (const Pollutant &p : m_pollutants) {
         for (const char *series : {"_mod", "_obs", "_b"}) {
             for (const auto &[word, days] : {std::pair{"nHours", false}, {"nDays", true}, {"nDaysD", true}}) {
-                const auto at = positions.find(foldKey(word + p.Name + series));
-                if (at != positions.end()) {
-                    m_countKeys.emplace_back(at->second, days);
-                }
+                counts.emplace(foldKey(word + p.Name + series), days);
             }
+        }
+    }
+    m_countKeys.clear();
+    for (std::size_t k = 0; k < m_keys.size(); ++k) {
+        const auto at = counts.find(foldKey(m_keys[k]));
+        if (at != counts.end()) {
+            m_countKeys.emplace_back(k, at->second);
         }
     }
 }
