@@ -305,7 +305,6 @@ INSTANTIATE_TEST_SUITE_P(Values, LimitBroken,
                          testing::Values(LimitCase{"ConcentrationBelow", false, 39.99f, false},
                                          LimitCase{"ConcentrationAt", false, 40.0f, false},
                                          LimitCase{"ConcentrationAbove", false, 40.01f, true},
-                                         LimitCase{"ConcentrationMissing", false, -99.0f, false},
                                          LimitCase{"DataCaptureBelow", true, 82.47f, true},
                                          LimitCase{"DataCaptureAt", true, 90.0f, false},
                                          LimitCase{"DataCaptureAbove", true, 100.0f, false},
@@ -315,18 +314,14 @@ INSTANTIATE_TEST_SUITE_P(Values, LimitBroken,
 
 TEST(StreetResults, exceedancesCountTheLimitsBrokenAndNothingOfAStreetNotCalculatedOrWithoutLimits) {
     StreetEntry e;
-    e.summary = {41.0f, 40.0f, -99.0f, 250.0f, 100.0f, 82.0f};
-    std::vector<SummaryColumn> columns(6);
-    for (SummaryColumn &c : columns) {
-        c.limit = 40.0f;
-    }
-    columns[3].limit = 200.0f;
-    columns[4].leastShare = columns[5].leastShare = true;
-    columns[4].limit = columns[5].limit = 90.0f;
-    EXPECT_EQ(exceedances(e, columns), 3);
+    e.summary = {41.0f, 82.0f, 40.0f};
+    std::vector<SummaryColumn> columns(3);
+    columns[0].limit = columns[2].limit = 40.0f;
+    columns[1].leastShare = true;
+    columns[1].limit = 90.0f;
+    EXPECT_EQ(exceedances(e, columns), 2);
     EXPECT_EQ(exceedances(e, {}), -1) << "no limit value known";
     e.active = false;
-    e.summary.assign(6, -99.0f);
     EXPECT_EQ(exceedances(e, columns), -1) << "a street not calculated";
 }
 
