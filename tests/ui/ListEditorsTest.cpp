@@ -5,6 +5,7 @@
 #include "core/KeptSizes.h"
 #include "core/ListWriters.h"
 #include "core/Paths.h"
+#include "core/TextIO.h"
 #include "project/FormatFiles.h"
 #include "project/ProjectCountry.h"
 #include "run/results/ResultsFixture.h"
@@ -21,6 +22,8 @@
 #include "ui/listeditors/frmEditScenarios.h"
 #include "ui/listeditors/frmEditStdTrafficFiles.h"
 #include "ui/results/ResultsTableModel.h"
+#include "ui/results/StreetListModel.h"
+#include "ui/results/frmMultiStreetResults.h"
 #include "ui/results/frmShowResults.h"
 
 #include <QAction>
@@ -917,6 +920,65 @@ TEST(ListEditorsFromTheMainWindow, AChangedLimitValueShowsInTheNextResultsAndRes
     EXPECT_FLOAT_EQ(s.state.LimValAvHourly[1][1], 40.0f);
     EXPECT_EQ(annual, "40");
     EXPECT_EQ(test::readFile(statistics), stats) << "the limit values do not change the statistics";
+}
+
+TEST(ListEditorsFromTheMainWindow, ADataCaptureLimitMarksOnlyTheStreetsBelowIt) {
+    Sample sample;
+    Session s(sample, "");
+    // Settings > Limit Values: a data capture of 90 % in NO2's first row, saved.
+    test::onModal<frmEditLimitVal>([&](frmEditLimitVal *e) {
+        e->cmbPollut->setCurrentIndex(e->cmbPollut->findText("Nitrogen dioxide"));
+        RowsTableModel *hourly = e->model(0);
+        int dc = -1;
+        for (int c = 0; c < hourly->columnCount(); ++c) {
+            dc = hourly->headerData(c, Qt::Horizontal).toString() == "Data capture" ? c : dc;
+        }
+        ASSERT_GE(dc, 0);
+        ASSERT_TRUE(setCell(hourly, 0, dc, "90"));
+        s.ui.answers = {Answer::Ok};
+        ASSERT_TRUE(e->btnSave_Click());
+        e->btnClose_Click();
+    });
+    ASSERT_NO_FATAL_FAILURE(s->action("menLimitVal")->trigger());
+    ASSERT_FLOAT_EQ(s.state.LimValDCHourly[1][1], 90.0f);
+
+    std::vector<std::string> keyInfo, headings;
+    std::vector<std::vector<std::pair<std::string, bool>>> rows; // each cell's text and whether it is marked
+    s.onResultsWindow = [&](QDialog &dialog) {
+        auto *w = dynamic_cast<frmMultiStreetResults *>(&dialog);
+        if (w == nullptr) {
+            return;
+        }
+        keyInfo = splitLines(w->txtKeyInfo->toPlainText().toStdString());
+        StreetListModel *list = w->model();
+        for (int c = 0; c < list->columnCount(); ++c) {
+            headings.push_back(list->headerData(c, Qt::Horizontal).toString().toStdString());
+        }
+        for (int r = 0; r < list->rowCount(); ++r) {
+            rows.emplace_back();
+            for (int c = 0; c < list->columnCount(); ++c) {
+                const QModelIndex cell = list->index(r, c);
+                rows.back().emplace_back(cell.data().toString().toStdString(),
+                                         cell.data(Qt::BackgroundRole).isValid());
+            }
+        }
+    };
+    s.open(sample.project("DemoStreets.vkm"));
+    ASSERT_FALSE(s.state.ProjectFile.empty());
+    s.runToEnd();
+
+    ASSERT_GE(keyInfo.size(), 2u) << testing::PrintToString(s.ui.messages);
+    EXPECT_EQ(keyInfo[1], "Streets: 4, of which 3 calculated; 0 streets exceed a limit value");
+    const auto dc = std::find(headings.begin(), headings.end(), "NO2\nData capture\nlimit 90 %");
+    ASSERT_NE(dc, headings.end()) << testing::PrintToString(headings);
+    const auto column = static_cast<std::size_t>(dc - headings.begin());
+    ASSERT_EQ(rows.size(), 4u);
+    for (const auto &row : rows) {
+        const bool calculated = row[StreetListModel::ColActive].first == "Yes";
+        EXPECT_EQ(row[column].first, calculated ? "100.00" : "--") << row[StreetListModel::ColStreet].first;
+        EXPECT_FALSE(row[column].second) << "complete data are no exceedance";
+        EXPECT_EQ(row.back().first, calculated ? "0" : "--") << row[StreetListModel::ColStreet].first;
+    }
 }
 
 // ---- Pictures for a look by eye (run on request only, under a display:

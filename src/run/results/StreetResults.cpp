@@ -93,37 +93,49 @@ std::vector<SummaryColumn> summaryColumns(const State &s) {
         const std::string unit =
             index < s.DefOutputUnits.size() ? unitText(s.DefOutputUnits[index]) : std::string();
         for (const ResultsColumn &c : columns) {
-            float limit = -99.0f;
+            // The lowest and the highest of the statistic's positive limit values.
+            float lowest = -99.0f, highest = -99.0f;
             const auto pi = static_cast<std::size_t>(i);
             const int rows = pi < s.LimValRowCount.size() ? s.LimValRowCount[pi] : 0;
             for (int j = 1; j <= rows; ++j) {
                 const float l = limitValue(s, c, i, j);
-                if (l > 0.0f && (limit <= 0.0f || l < limit)) {
-                    limit = l;
+                if (l > 0.0f) {
+                    lowest = lowest <= 0.0f ? l : std::min(lowest, l);
+                    highest = std::max(highest, l);
                 }
             }
-            if (limit <= 0.0f) {
+            if (lowest <= 0.0f) {
                 continue;
             }
             SummaryColumn sc;
+            sc.leastShare = c.isDataCapture();
+            sc.formerLimit = sc.leastShare ? lowest : -99.0f;
             sc.key = c.word + pollutant + "_mod";
             sc.comp = c.isDataCapture() ? c.word : pollutant;
             sc.caption = pollutant + " " + c.name + familyTail(c.family);
             // " (µg/m³)" without the brackets.
             sc.unit = c.isDataCapture() ? "%" : unit.size() > 3 ? unit.substr(2, unit.size() - 3) : unit;
-            sc.limit = limit;
+            sc.limit = sc.leastShare ? highest : lowest;
             out.push_back(std::move(sc));
         }
     }
     return out;
 }
 
+bool breaksLimit(const SummaryColumn &column, float value) {
+    if (!(value >= 0.0f)) {
+        return false;
+    }
+    return column.leastShare ? value < column.limit : value > column.limit;
+}
+
 int exceedances(const StreetEntry &street, const std::vector<SummaryColumn> &columns) {
+    if (!street.active || columns.empty()) {
+        return -1;
+    }
     int n = 0;
     for (std::size_t k = 0; k < columns.size() && k < street.summary.size(); ++k) {
-        if (street.summary[k] >= 0.0f && street.summary[k] > columns[k].limit) {
-            ++n;
-        }
+        n += breaksLimit(columns[k], street.summary[k]) ? 1 : 0;
     }
     return n;
 }
@@ -163,11 +175,18 @@ std::vector<std::string> streetListKeyInfo(const StreetResultsStore &store) {
                                             : "from " + date(earliestEnd) + " to " + date(latestEnd)) +
                   ")";
     }
+    // Without a column there is nothing a street could exceed: the country's
+    // limit values could not be read, or hold none of a pollutant shown.
+    const std::string exceeded =
+        !store.columns().empty()
+            ? std::to_string(exceeding) + (exceeding == 1 ? " street exceeds" : " streets exceed") +
+                  " a limit value"
+        : store.view().limits.LimValPollutantCount > 0 ? "no limit values are known for the pollutants shown"
+                                                       : "no limit values are known";
     const std::size_t n = store.streets().size();
     return {"Project: " + store.title() + "    Calculated on: " + store.calcTime(),
             "Streets: " + std::to_string(n) + ", of which " + std::to_string(active) + " calculated; " +
-                std::to_string(exceeding) + (exceeding == 1 ? " street exceeds" : " streets exceed") +
-                " a limit value",
+                exceeded,
             "Emission Scenario Year: " + std::to_string(store.scenarioYear()), period};
 }
 
@@ -387,7 +406,9 @@ bool StreetResultsStore::add(StreetRecord street, std::string *error) {
 
 void StreetResultsStore::summarise(StreetEntry &street, const std::vector<float> &values) const {
     street.summary.assign(m_columns.size(), -99.0f);
-    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+    // A street not calculated has no value to show, nor to set against a
+    // limit: its counts of 0 hours are no data capture of 0 %.
+    for (std::size_t c = 0; street.active && c < m_columns.size(); ++c) {
         const int k = m_columnKeys[c];
         if (k < 0 || static_cast<std::size_t>(2 * k + 1) >= values.size()) {
             continue;

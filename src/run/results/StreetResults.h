@@ -19,8 +19,10 @@
 //   the lines of what the run showed its results by (StreetResultsView.h):
 //     "Run", "Shown", "Percentiles", "Headings", "Limits" and "Limit" lines
 //   "Columns",<n>, then n groups: StatVarList key, pollutant (or the
-//     data-capture word), caption, unit, limit in that unit, factor from the
-//     statistic to that unit (1 for data capture)
+//     data-capture word), caption, unit, limit in that unit (the strictest,
+//     see SummaryColumn; where a data capture has several, earlier versions
+//     wrote the lowest: such a file is read with the highest), factor from
+//     the statistic to that unit (1 for data capture)
 //   "Streets"
 //   one line per street: number, name, active (#TRUE#/#FALSE#), x, y,
 //     receptor height, given traffic, calculated traffic, traffic file type,
@@ -64,8 +66,10 @@
 //   factors make it (its limit, factor, caption or unit; a column of a
 //   pollutant not shown or without a limit value; columns missing), a second
 //   "Limit" line of one pollutant, a street's days other than its hours span
-//   (365 or 366 for 8760), a street not calculated that holds hours, days,
-//   a first or last hour, or a value other than -99 and 0;
+//   (365 or 366 for 8760), a count of hours (days) of a pollutant, nHours
+//   (nDays, nDaysD), other than -99 or a whole number up to the street's
+//   hours (days), a street not calculated that holds hours, days, a first
+//   or last hour, or a value other than -99 and 0;
 // - a field longer than the program writes (kMaxFieldText characters).
 // Every line's fields are counted and held to what its counts say before
 // they are taken apart, so a damaged file costs no more memory than a sound
@@ -112,27 +116,45 @@ struct StreetEntry {
     std::string trafficFile;
     std::string firstCalcDate, lastCalcDate; // "yyyy-mm-dd hh:mm" ("" = no hour)
     PeriodLength period;                     // of the street's run: what data capture is a share of
-    std::vector<float> summary; // per summary column: the larger side in output units, -99 missing
-    std::uint64_t offset = 0;   // where the street's line starts in the file
+    // Per summary column: the larger side in output units, -99 missing (every
+    // value of a street not calculated).
+    std::vector<float> summary;
+    std::uint64_t offset = 0; // where the street's line starts in the file
 };
 
 // A statistic the street list sets against a limit value: the modelled
 // series of a limit-value pollutant, for each statistic with a positive
-// limit value.
+// limit value. A concentration's limit is a most it may reach; a data
+// capture's limit is a least share of the period that must have values.
+// Where a pollutant has several limit values of one statistic, the column
+// holds the strictest: the lowest of a concentration, the highest of a data
+// capture.
 struct SummaryColumn {
-    std::string key;     // StatVarList key ("AvNO2_mod")
-    std::string comp;    // the pollutant (or the data-capture word) handed to StatVar::Value
-    std::string caption; // "NO2 Average", "PM10 36th highest (daily)"
-    std::string unit;    // "µg/m³", "%" for data capture
-    float limit = -99;   // the smallest positive limit value of the statistic, in unit
-    float factor = 1;    // from the statistic as stored to unit (1 for data capture)
+    std::string key;         // StatVarList key ("AvNO2_mod")
+    std::string comp;        // the pollutant (or the data-capture word) handed to StatVar::Value
+    std::string caption;     // "NO2 Average", "PM10 36th highest (daily)"
+    std::string unit;        // "µg/m³", "%" for data capture
+    float limit = -99;       // the strictest positive limit value of the statistic, in unit
+    float factor = 1;        // from the statistic as stored to unit (1 for data capture)
+    bool leastShare = false; // a data capture, whose limit is a least share
+    // A least share: the lowest of its limit values, which the files of
+    // earlier versions of the program keep as its limit (-99 for others).
+    float formerLimit = -99;
 };
 
 // The summary columns of the state's limit values and percentile modes, for
 // the pollutants shown in the results, in the default output units (factor 1).
 std::vector<SummaryColumn> summaryColumns(const State &s);
 
-// The number of summary values above their limit (missing values count none).
+// The one rule of what breaks a limit value, for the street list's marks, its
+// count of each street and its count of streets: a concentration above its
+// limit, a data capture below its least share (at the limit, nothing is
+// broken). A missing value (below 0) breaks none.
+bool breaksLimit(const SummaryColumn &column, float value);
+
+// The number of the street's summary values that break their limit
+// (breaksLimit); -1 (nothing to count) for a street not calculated, or when
+// there is no summary column because no limit value is known.
 int exceedances(const StreetEntry &street, const std::vector<SummaryColumn> &columns);
 
 class StreetResultsStore;
@@ -171,7 +193,9 @@ struct StreetRecord {
 };
 
 // The lines above the street list: the project and the time of calculation,
-// the number of streets (calculated, exceeding a limit value), the emission
+// the number of streets (calculated, breaking a limit value; where there is
+// no summary column, that no limit values are known, for the pollutants
+// shown when the results' lists hold some of others), the emission
 // scenario year and the period covered: from the earliest first hour to the
 // latest last hour of the streets, and when streets end before that (a
 // stopped run), how many and where they end ("(1 street ends earlier, at
@@ -258,7 +282,10 @@ private:
     void setColumns(const State &s);
     // Throws msr::Refusal when the summary columns read are not those that the
     // view, the pollutants and their factors make (as the run wrote them).
-    void checkColumns(const State &s) const;
+    // Takes from those what the file does not say: which columns are least
+    // shares, and the strictest limit of a least share whose file, of an
+    // earlier version, keeps the lowest.
+    void checkColumns(const State &s);
     // The line of the summary columns; reads one.
     std::string columnsLine() const;
     // Reads a saved file through in (StreetResultsReading.cpp); throws
@@ -271,6 +298,8 @@ private:
     std::string changedText() const;
     // Where each summary column's statistic is in the street lines.
     void findColumnKeys();
+    // Where the counts of hours and days of every pollutant are in the street lines.
+    void findCountKeys();
     void summarise(StreetEntry &street, const std::vector<float> &values) const;
     void removeTemporary();
 
@@ -301,7 +330,10 @@ private:
     std::vector<float> m_factors;
     std::vector<std::string> m_units;
     std::vector<SummaryColumn> m_columns;
-    std::vector<int> m_columnKeys;   // per summary column, its key's position in m_keys (-1 = none)
+    std::vector<int> m_columnKeys; // per summary column, its key's position in m_keys (-1 = none)
+    // A saved file's counts of hours and days (nHours, nDays, nDaysD of each
+    // pollutant and series): their positions in m_keys, and whether they count days.
+    std::vector<std::pair<std::size_t, bool>> m_countKeys;
     std::size_t m_streetFields = 14; // fields of a street line before its statistics
     std::vector<StreetEntry> m_streets;
     std::string m_line; // kept for its capacity

@@ -22,12 +22,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace vesk::results {
 
@@ -296,6 +298,7 @@ void StreetResultsStore::readSaved(SavedLines &in, const State &s) {
     const std::size_t keys = savedCount(head, msr::kMaxStatistics, "the number of statistics");
     f = savedFields(line, 2 + keys, "the line \"Statistics\"");
     m_keys.assign(f.begin() + 2, f.end());
+    findCountKeys();
 
     if (version >= 3) {
         // What the run showed its results by, each line once in its place.
@@ -434,12 +437,12 @@ std::string savedFloatText(float v) {
 
 } // namespace
 
-void StreetResultsStore::checkColumns(const State &s) const {
+void StreetResultsStore::checkColumns(const State &s) {
     State shown = s;
     applyView(m_view, m_pollutants, shown);
     const std::vector<SummaryColumn> made = columnsOf(shown);
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        const SummaryColumn &c = m_columns[i];
+        SummaryColumn &c = m_columns[i];
         const std::string name = "the summary column " + quotedText(c.caption);
         auto e = i < made.size() && made[i].key == c.key
                      ? made.begin() + static_cast<std::ptrdiff_t>(i)
@@ -461,16 +464,40 @@ void StreetResultsStore::checkColumns(const State &s) const {
                           savedFloatText(e->factor) + ", that of the output unit of " + c.comp +
                           " in the line \"Pollutants\"");
         }
-        if (c.limit != e->limit) {
+        // Earlier versions kept the lowest of a data capture's limit values;
+        // the list sets it against the highest.
+        if (c.limit != e->limit && !(e->leastShare && c.limit == e->formerLimit)) {
             throw Refusal("the limit value of " + c.caption + ", " + savedFloatText(c.limit) + ", is not " +
                           savedFloatText(e->limit) +
                           ", that of its \"Limit\" lines in the output unit of the line \"Pollutants\"");
         }
+        c.limit = e->limit;
+        c.leastShare = e->leastShare;
+        c.formerLimit = e->formerLimit;
     }
     if (m_columns.size() != made.size()) {
         throw Refusal("the line \"Columns\" holds " + std::to_string(m_columns.size()) +
                       " summary columns where the \"Limit\" lines and the pollutants shown make " +
                       std::to_string(made.size()));
+    }
+}
+
+void StreetResultsStore::findCountKeys() {
+    // Every count's name, letter case ignored, and whether it counts days.
+    std::unordered_map<std::string, bool> counts;
+    for (const Pollutant &p : m_pollutants) {
+        for (const char *series : {"_mod", "_obs", "_b"}) {
+            for (const auto &[word, days] : {std::pair{"nHours", false}, {"nDays", true}, {"nDaysD", true}}) {
+                counts.emplace(foldKey(word + p.Name + series), days);
+            }
+        }
+    }
+    m_countKeys.clear();
+    for (std::size_t k = 0; k < m_keys.size(); ++k) {
+        const auto at = counts.find(foldKey(m_keys[k]));
+        if (at != counts.end()) {
+            m_countKeys.emplace_back(k, at->second);
+        }
     }
 }
 
@@ -525,6 +552,30 @@ void StreetResultsStore::readStreet(std::string_view line, std::uint64_t offset,
         if (!e.active && values[k] != -99.0f && values[k] != 0.0f) {
             throw Refusal(street + " is not calculated (" + f[2] + ") but holds a value of " + m_keys[k / 2] +
                           ", " + f[m_streetFields + k]);
+        }
+    }
+    // A pollutant counts no more hours (days) than its street ran, so that
+    // no data capture is above 100 %. (A file of the first layout whose
+    // street's period cannot be told shows no data capture.)
+    if (m_version >= 2 || hours > 0) {
+        for (const auto &[k, isDays] : m_countKeys) {
+            const long most = isDays ? days : hours;
+            for (std::size_t side = 0; side < 2; ++side) {
+                const float count = values[2 * k + side];
+                if (count == -99.0f) {
+                    continue;
+                }
+                const std::string &text = f[m_streetFields + 2 * k + side];
+                if (count != std::floor(count)) {
+                    throw Refusal(street + ": its count " + m_keys[k] + ", " + text +
+                                  ", is not a whole number");
+                }
+                if (count < 0.0f || static_cast<double>(count) > static_cast<double>(most)) {
+                    throw Refusal(street + ": its count " + m_keys[k] + ", " + text +
+                                  ", lies outside 0 to the " + std::to_string(most) +
+                                  (isDays ? " days" : " hours") + " of its period");
+                }
+            }
         }
     }
     summarise(e, values);

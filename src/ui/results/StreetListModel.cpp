@@ -45,7 +45,9 @@ QVariant StreetListModel::data(const QModelIndex &index, int role) const {
     const int k = c - FirstStatisticColumn;
     const bool statistic = k >= 0 && k < static_cast<int>(columns().size());
     const float value = statistic ? street.summary[static_cast<std::size_t>(k)] : -99.0f;
-    const bool exceeded = statistic && value >= 0 && value > columns()[static_cast<std::size_t>(k)].limit;
+    const bool exceeded = statistic && results::breaksLimit(columns()[static_cast<std::size_t>(k)], value);
+    // The count of limits broken: -1 for a street not calculated, or with no limit value known.
+    const int broken = c == exceedanceColumn() ? results::exceedances(street, columns()) : -1;
     switch (role) {
     case Qt::DisplayRole:
         switch (c) {
@@ -62,7 +64,7 @@ QVariant StreetListModel::data(const QModelIndex &index, int role) const {
         case ColTraffic:
             return street.dailyTraffic < 0 ? QStringLiteral("--") : QString::number(street.dailyTraffic);
         default:
-            return statistic ? number(value) : QVariant(results::exceedances(street, columns()));
+            return statistic ? number(value) : broken < 0 ? QStringLiteral("--") : QVariant(broken);
         }
     case Qt::UserRole:
         switch (c) {
@@ -79,7 +81,7 @@ QVariant StreetListModel::data(const QModelIndex &index, int role) const {
         case ColTraffic:
             return static_cast<double>(street.dailyTraffic);
         default:
-            return statistic ? static_cast<double>(value) : QVariant(results::exceedances(street, columns()));
+            return statistic ? static_cast<double>(value) : QVariant(broken);
         }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(c == ColStreet   ? Qt::AlignLeft | Qt::AlignVCenter
@@ -93,7 +95,7 @@ QVariant StreetListModel::data(const QModelIndex &index, int role) const {
     case Qt::BackgroundRole:
         return exceeded ? QBrush(QColor(255, 225, 225)) : QVariant();
     case Qt::FontRole:
-        if (exceeded || (c == exceedanceColumn() && results::exceedances(street, columns()) > 0)) {
+        if (exceeded || broken > 0) {
             QFont bold;
             bold.setBold(true);
             return bold;
@@ -102,7 +104,8 @@ QVariant StreetListModel::data(const QModelIndex &index, int role) const {
     case Qt::ToolTipRole:
         if (exceeded) {
             const results::SummaryColumn &sc = columns()[static_cast<std::size_t>(k)];
-            return QStringLiteral("Above the limit value of %1 %2")
+            return (sc.leastShare ? QStringLiteral("Below the least data capture of %1 %2")
+                                  : QStringLiteral("Above the limit value of %1 %2"))
                 .arg(QString::fromStdString(plainNumberText(sc.limit, 7)), QString::fromStdString(sc.unit));
         }
         return street.active

@@ -3,9 +3,11 @@
 // The streets of a multi-street run as a read-only table: number, name,
 // whether the street was calculated, its position, its calculated average
 // daily traffic, then each statistic set against its limit value (the larger
-// side, modelled) and the number of limit values it exceeds. A value above
-// its limit is shown in bold red on a pale red ground. Qt::UserRole gives
-// the number a column sorts by (missing values sort first).
+// side, modelled) and the number of limit values it breaks ("--" for a
+// street not calculated, and where no limit value is known). A value that
+// breaks its limit (results::breaksLimit: a concentration above it, a data
+// capture below it) is shown in bold red on a pale red ground. Qt::UserRole
+// gives the number a column sorts by (missing values sort first).
 
 #include "run/results/StreetResults.h"
 

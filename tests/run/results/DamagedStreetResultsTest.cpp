@@ -36,6 +36,8 @@ struct SavedSample : test::ResultsFixture {
         StreetResultsStore store;
         std::string error;
         EXPECT_TRUE(store.start(s, &error)) << error;
+        set("nHoursPM10_mod", 8760.0f, 8760.0f);
+        set("nDaysDPM10_mod", 365.0f, 364.0f);
         for (int number = 1; number <= 4; ++number) {
             set("AvNO2_mod", 30.0f + static_cast<float>(number), 28.0f);
             StreetEntry e;
@@ -152,6 +154,7 @@ TEST_F(ResultsFixture, everyStreetOfASavedFileOfManyPiecesReadsItsOwnStatistics)
         StreetEntry e;
         e.number = number;
         e.name = "Street " + std::to_string(number);
+        e.period = s.CalcPeriod;
         ASSERT_TRUE(store.addStreet(e, s.StatVarList, &error)) << error;
     }
     ASSERT_TRUE(store.finish("2023-12-31 12:00", &error)) << error;
@@ -534,6 +537,16 @@ void notCalculatedHolding(Lines &lines, const std::string &key, const std::strin
     lines[lineOf(lines, "1")] = test::joinedFields(f);
 }
 
+// Side 1 of the statistic key of street 1 set to text.
+std::function<void(Lines &)> counting(const char *key, const char *text) {
+    return [=](Lines &lines) {
+        const Lines keys = test::rawFields(lines[lineOf(lines, "Statistics")]);
+        const auto at = std::find(keys.begin(), keys.end(), "\"" + std::string(key) + "\"");
+        ASSERT_NE(at, keys.end()) << key;
+        setField(lines, "1", 14 + 2 * static_cast<std::size_t>(at - keys.begin() - 2), text);
+    };
+}
+
 } // namespace
 
 // Lines as in the table above: 3 "Pollutants", 6 "Shown", 10-12 "Limit" (NO2, PM10, XX),
@@ -596,6 +609,30 @@ INSTANTIATE_TEST_SUITE_P(
                "line 15: street 1: its period of 10 hours cannot span 365 days (1 or 2)"},
         Damage{"AStreetOfDaysWithoutHours", setting("1", 12, "0"),
                "line 15: street 1: its period of 0 hours cannot span 365 days"},
+        Damage{"APM10HourCountTwiceItsStreetsHours", counting("nHoursPM10_mod", "17520"),
+               "line 15: street 1: its count nHoursPM10_mod, 17520, lies outside 0 to the 8760 hours of its "
+               "period"},
+        Damage{"APM10HourCountOfTheLargestInt", counting("nHoursPM10_mod", "2147483647"),
+               "line 15: street 1: its count nHoursPM10_mod, 2147483647, lies outside 0 to the 8760 hours of "
+               "its period"},
+        Damage{"APM10HourCountOf2To53Plus1", counting("nHoursPM10_mod", "9007199254740993"),
+               "line 15: street 1: its count nHoursPM10_mod, 9007199254740993, lies outside 0 to the 8760 "
+               "hours of its period"},
+        Damage{"APM10DayCountOneMoreThanItsStreetsDays", counting("nDaysDPM10_mod", "366"),
+               "line 15: street 1: its count nDaysDPM10_mod, 366, lies outside 0 to the 365 days of its "
+               "period"},
+        Damage{"AnHourCountBelow0", counting("nHoursPM10_mod", "-1"),
+               "line 15: street 1: its count nHoursPM10_mod, -1, lies outside 0 to the 8760 hours of its "
+               "period"},
+        Damage{"AnHourCountNotWhole", counting("nHoursPM10_mod", "8759.5"),
+               "line 15: street 1: its count nHoursPM10_mod, 8759.5, is not a whole number"},
+        Damage{"AStreetsHoursAndDaysChangedTogether",
+               [](Lines &l) {
+                   setField(l, "1", 12, "24");
+                   setField(l, "1", 13, "1");
+               },
+               "line 15: street 1: its count nHoursNO2_mod, 8760, lies outside 0 to the 24 hours of its "
+               "period"},
         Damage{"AStreetNotCalculatedWithHours", setting("1", 2, "#FALSE#"),
                "line 15: street 1 is not calculated (#FALSE#) but holds hours calculated"},
         Damage{"AStreetNotCalculatedWithAValue",

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -36,12 +37,17 @@ namespace {
 // (the command line's loading, then a run that is not a batch run).
 class MultiStreetSample : public ::testing::Test {
 public:
-    explicit MultiStreetSample(bool batch = false, int threads = 0) {
+    // prepare changes the copy of the data tree before the program starts.
+    explicit MultiStreetSample(bool batch = false, int threads = 0,
+                               const std::function<void(const fs::path &)> &prepare = nullptr) {
         std::optional<test::StreetThreads> threadCount;
         if (threads > 0) {
             threadCount.emplace(threads);
         }
         test::copyDataTree(dir.path());
+        if (prepare) {
+            prepare(dir.path());
+        }
         auto startUp = [&](ProjectState &s, Interaction &interaction) {
             return InitProgram(s, dir.path().string() + "/", interaction, settings, [](CoreState &) {});
         };
@@ -275,15 +281,48 @@ TEST_F(MultiStreetBatch, aBatchRunKeepsNoStoreOfItsStreets) {
     EXPECT_EQ(state.StreetResults, nullptr);
 }
 
-TEST(StreetResults, exceedancesCountOnlyValuesAboveTheirLimit) {
+namespace {
+
+struct LimitCase {
+    const char *name;
+    bool leastShare; // a data capture
+    float value;
+    bool breaks;
+};
+
+class LimitBroken : public testing::TestWithParam<LimitCase> {};
+
+} // namespace
+
+TEST_P(LimitBroken, byAConcentrationAboveItsLimitOrADataCaptureBelowIt) {
+    SummaryColumn c;
+    c.leastShare = GetParam().leastShare;
+    c.limit = c.leastShare ? 90.0f : 40.0f;
+    EXPECT_EQ(breaksLimit(c, GetParam().value), GetParam().breaks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LimitBroken,
+                         testing::Values(LimitCase{"ConcentrationBelow", false, 39.99f, false},
+                                         LimitCase{"ConcentrationAt", false, 40.0f, false},
+                                         LimitCase{"ConcentrationAbove", false, 40.01f, true},
+                                         LimitCase{"DataCaptureBelow", true, 82.47f, true},
+                                         LimitCase{"DataCaptureAt", true, 90.0f, false},
+                                         LimitCase{"DataCaptureAbove", true, 100.0f, false},
+                                         LimitCase{"DataCaptureNone", true, 0.0f, true},
+                                         LimitCase{"DataCaptureMissing", true, -99.0f, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(StreetResults, exceedancesCountTheLimitsBrokenAndNothingOfAStreetNotCalculatedOrWithoutLimits) {
     StreetEntry e;
-    e.summary = {41.0f, 40.0f, -99.0f, 250.0f};
-    std::vector<SummaryColumn> columns(4);
-    for (SummaryColumn &c : columns) {
-        c.limit = 40.0f;
-    }
-    columns[3].limit = 200.0f;
+    e.summary = {41.0f, 82.0f, 40.0f};
+    std::vector<SummaryColumn> columns(3);
+    columns[0].limit = columns[2].limit = 40.0f;
+    columns[1].leastShare = true;
+    columns[1].limit = 90.0f;
     EXPECT_EQ(exceedances(e, columns), 2);
+    EXPECT_EQ(exceedances(e, {}), -1) << "no limit value known";
+    e.active = false;
+    EXPECT_EQ(exceedances(e, columns), -1) << "a street not calculated";
 }
 
 // NO2 with two limit values of the annual average: 40 and a stricter 25.
@@ -308,6 +347,7 @@ struct TwoLimitValues : test::ResultsFixture {
         StreetEntry e;
         e.number = number;
         e.name = "Street " + std::to_string(number);
+        e.period = s.CalcPeriod; // the hours its counts are of
         return e;
     }
 };
@@ -328,6 +368,129 @@ TEST_F(TwoLimitValues, aStreetAboveTheLowerLimitOnlyIsCountedAsExceedingIt) {
     EXPECT_EQ(exceedances(store.streets()[1], cols), 0);
     EXPECT_NE(streetListKeyInfo(store)[1].find("1 street exceeds a limit value"), std::string::npos)
         << streetListKeyInfo(store)[1];
+}
+
+// NO2 with two limit values of the hourly data capture, 90 % and 75 %.
+const char *kTwoNO2DataCaptures =
+    "\"Hourly values\"\r\n"
+    "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "\"Running 8 hours averages\"\r\n"
+    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "\"Daily averages\"\r\n"
+    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+    "1\r\n"
+    "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n"
+    "---- NO2\r\n"
+    "\"NO2\",2\r\n"
+    "\"EU limit value\",40,-99,200,90,-99,-99,-99,-99,-99\r\n"
+    "\"Assessment\",-99,-99,-99,75,-99,-99,-99,-99,-99\r\n";
+
+struct TwoDataCaptures : test::ResultsFixture {
+    TwoDataCaptures() : ResultsFixture(kTwoNO2DataCaptures) {}
+};
+
+TEST_F(TwoDataCaptures, aStreetBelowTheHigherLeastShareIsMarkedAlsoInAFileOfAnEarlierVersion) {
+    StreetResultsStore store;
+    std::string error;
+    ASSERT_TRUE(store.start(s, &error)) << error;
+    const auto &cols = store.columns();
+    const auto dc = std::find_if(cols.begin(), cols.end(),
+                                 [](const SummaryColumn &c) { return c.caption == "NO2 Data capture"; });
+    ASSERT_NE(dc, cols.end());
+    EXPECT_TRUE(dc->leastShare);
+    EXPECT_FLOAT_EQ(dc->limit, 90.0f) << "the strictest of 90 and 75";
+    // Hours with a value of 8,760: complete, 82.47 % and exactly 90 %; every annual mean below 40.
+    for (const float hours : {8760.0f, 7224.0f, 7884.0f}) {
+        set("nHoursNO2_mod", hours, hours);
+        StreetEntry e;
+        e.number = static_cast<int>(store.streets().size()) + 1;
+        e.name = "Street " + std::to_string(e.number);
+        e.period = PeriodLength{8760, 365};
+        ASSERT_TRUE(store.addStreet(e, s.StatVarList, &error)) << error;
+    }
+    // A street not calculated, whose counts are 0 hours: nothing to set against a limit.
+    KeyedList<StatVar> zeros = s.StatVarList;
+    for (std::size_t k = 0; k < zeros.size(); ++k) {
+        StatVar &v = zeros.item(zeros.keyAt(k));
+        v.setValue(1, 0.0f);
+        v.setValue(2, 0.0f);
+    }
+    StreetEntry off;
+    off.number = 4;
+    off.name = "Street 4";
+    off.active = false;
+    ASSERT_TRUE(store.addStreet(off, zeros, &error)) << error;
+    ASSERT_TRUE(store.finish("2023-12-31 12:00", &error)) << error;
+    EXPECT_EQ(store.streets()[3].summary, std::vector<float>(cols.size(), -99.0f));
+    const std::vector<int> broken = {0, 1, 0, -1};
+    auto counts = [](const StreetResultsStore &st) {
+        std::vector<int> out;
+        for (const StreetEntry &e : st.streets()) {
+            out.push_back(exceedances(e, st.columns()));
+        }
+        return out;
+    };
+    EXPECT_EQ(counts(store), broken);
+    EXPECT_NE(streetListKeyInfo(store)[1].find("; 1 street exceeds a limit value"), std::string::npos)
+        << streetListKeyInfo(store)[1];
+
+    // Earlier versions wrote the lower limit, 75, into the file's line of columns.
+    const std::string saved = (dir.path() / "earlier.msr").string();
+    ASSERT_TRUE(store.saveAs(saved, &error)) << error;
+    std::string text = test::readFile(saved);
+    const std::string written = "\"%\",90,1";
+    ASSERT_NE(text.find(written), std::string::npos) << text.substr(0, 2000);
+    const std::string earlier =
+        dir.write("earlier75.msr",
+                  std::string(text).replace(text.find(written), written.size(), "\"%\",75,1"))
+            .string();
+    const auto opened = StreetResultsStore::open(earlier, s, &error);
+    ASSERT_NE(opened, nullptr) << error;
+    ASSERT_EQ(opened->columns().size(), cols.size());
+    const SummaryColumn &read = opened->columns()[static_cast<std::size_t>(dc - cols.begin())];
+    EXPECT_FLOAT_EQ(read.limit, 90.0f);
+    EXPECT_TRUE(read.leastShare);
+    EXPECT_EQ(counts(*opened), broken);
+    // A limit that none of its limit values give is refused.
+    const std::string other =
+        dir.write("other80.msr", std::string(text).replace(text.find(written), written.size(), "\"%\",80,1"))
+            .string();
+    EXPECT_EQ(StreetResultsStore::open(other, s, &error), nullptr);
+    EXPECT_NE(error.find("the limit value of NO2 Data capture, 80, is not 90"), std::string::npos) << error;
+}
+
+namespace {
+
+// The multi-street sample run on a country whose limit values cannot be read.
+struct WithoutLimitValues : MultiStreetSample {
+    WithoutLimitValues()
+        : MultiStreetSample(false, 0, [](const fs::path &tree) {
+              fs::remove(tree / "Lists" / "National" / "DL" / "LimValDef.lst");
+          }) {}
+};
+
+} // namespace
+
+TEST_F(WithoutLimitValues, theStreetListSaysThatNoLimitValuesAreKnownNeverThatNoneIsExceeded) {
+    ASSERT_EQ(status, kExitSucceeded);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.front().find("Error reading the Limit Values List!"), std::string::npos)
+        << ui.messages.front();
+    ASSERT_NE(state.StreetResults, nullptr);
+    EXPECT_TRUE(state.StreetResults->columns().empty());
+    EXPECT_EQ(streetListKeyInfo(*state.StreetResults)[1],
+              "Streets: 4, of which 3 calculated; no limit values are known");
+}
+
+TEST_F(TwoLimitValues, withNoLimitValueOfAPollutantShownTheStreetListSaysSo) {
+    s.ShowPol.assign(s.ShowPol.size(), false);
+    StreetResultsStore store;
+    std::string error;
+    ASSERT_TRUE(store.start(s, &error)) << error;
+    ASSERT_TRUE(store.addStreet(street(1, 50, 48), s.StatVarList, &error)) << error;
+    ASSERT_TRUE(store.finish("2023-12-31 12:00", &error)) << error;
+    EXPECT_EQ(streetListKeyInfo(store)[1],
+              "Streets: 1, of which 1 calculated; no limit values are known for the pollutants shown");
 }
 
 // The table of street i of a store on page 0 as the state shows it.
@@ -745,6 +908,7 @@ TEST_F(ExtremeTexts, aSavedFileOpensWithEveryTextAndLimitAsItWasWritten) {
         e.number = static_cast<int>(i) + 1;
         e.name = names[i];
         e.trafficFile = names[i];
+        e.period = s.CalcPeriod;
         ASSERT_TRUE(store.addStreet(e, s.StatVarList, &error)) << error;
     }
     ASSERT_TRUE(store.finish("\"End\"", &error)) << error;
