@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
 
 namespace vesk {
@@ -121,9 +120,15 @@ void expectScanAgrees(const std::string &line, bool commaSeparates) {
                          std::any_of(line.begin(), line.end(), [](char ch) { return (ch & 0x80) != 0; });
     const bool blank = std::all_of(fields.begin(), fields.end(), [](std::string_view f) { return f == " "; });
     // Blanks between two characters that are neither blanks nor separators.
-    const std::regex blanksAlone("[^ ,;\t] +[^ ,;\t]");
-    const bool mixed =
-        commaSeparates && line.find(',') != std::string::npos && std::regex_search(line, blanksAlone);
+    const auto item = [](char ch) { return std::string_view(" ,;\t").find(ch) == std::string_view::npos; };
+    bool blanksAlone = false;
+    for (std::size_t i = 1; i + 1 < line.size() && !blanksAlone; ++i) {
+        if (line[i] == ' ' && item(line[i - 1])) {
+            const std::size_t next = line.find_first_not_of(' ', i);
+            blanksAlone = next != std::string::npos && item(line[next]);
+        }
+    }
+    const bool mixed = commaSeparates && line.find(',') != std::string::npos && blanksAlone;
     ASSERT_EQ(scanned, !special && !blank && !mixed);
     if (!scanned) {
         return;
