@@ -463,7 +463,7 @@ void checkTitleLine(const State &s, const InputFile &in, const std::vector<std::
     auto joined = [](const std::vector<std::string> &items) {
         std::string out;
         for (const std::string &item : items) {
-            out += (out.empty() ? "" : " ") + item;
+            out += (out.empty() ? "" : " ") + visibleText(item);
         }
         return out;
     };
