@@ -58,13 +58,14 @@ bool CalcHourlyEmissions(CalcState &s, int pollutant, float speed1_kmh, float sp
         const std::string &name = s.VehCatNames[i];
         const TrafficCategory *traffic = lib.TrafficList.find(name);
         if (!traffic) {
-            return fail(error, "The traffic category \"" + name + "\" is not in the traffic data.");
+            return fail(error, "The traffic category " + quotedText(name) + " is not in the traffic data.");
         }
         const float flow = traffic->FlowNow;
         if (!traffic->Composed) {
             const VehicleCategory *c = lib.VehicleCategories.find(name);
             if (!c) {
-                return fail(error, "The vehicle category \"" + name + "\" is not in the vehicle list.");
+                return fail(error,
+                            "The vehicle category " + quotedText(name) + " is not in the vehicle list.");
             }
             const float factor = factorOf(*c);
             const float q = factor < 0 ? kMissingEmission : flow * factor;
@@ -82,8 +83,8 @@ bool CalcHourlyEmissions(CalcState &s, int pollutant, float speed1_kmh, float sp
         for (int j = 1; j <= traffic->SubVehCats(); ++j) {
             const VehicleCategory *c = lib.VehicleCategories.find(traffic->SubVehCat(j));
             if (!c) {
-                return fail(error, "The vehicle category \"" + traffic->SubVehCat(j) + "\" of \"" + name +
-                                       "\" is not in the vehicle list.");
+                return fail(error, "The vehicle category " + quotedText(traffic->SubVehCat(j)) + " of " +
+                                       quotedText(name) + " is not in the vehicle list.");
             }
             const float factor = factorOf(*c);
             const float share = factor * traffic->FractionSubVehCat(j);

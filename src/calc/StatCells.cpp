@@ -30,7 +30,7 @@ bool statCellValue(const CalcState &state, std::string_view name, float *value, 
     const StatName split = splitSideSuffix(name);
     const StatVar *statVar = state.StatVarList.find(split.key);
     if (statVar == nullptr) {
-        setError(error, "No statistic " + split.key + " in the list of statistics");
+        setError(error, "No statistic " + visibleText(split.key) + " in the list of statistics");
         return false;
     }
     try {
@@ -39,7 +39,8 @@ bool statCellValue(const CalcState &state, std::string_view name, float *value, 
             *value = v;
         }
     } catch (const std::out_of_range &) {
-        setError(error, "The statistic " + split.key + " has no side " + std::to_string(split.receptor));
+        setError(error, "The statistic " + visibleText(split.key) + " has no side " +
+                            std::to_string(split.receptor));
         return false;
     }
     return true;

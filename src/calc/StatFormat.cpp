@@ -2,6 +2,7 @@
 
 #include "calc/CalcState.h"
 #include "core/Interaction.h"
+#include "core/TextIO.h"
 
 namespace vesk {
 
@@ -23,7 +24,8 @@ std::string FormatStatValue(const CalcState &state, const std::string &name, con
                             Interaction &interaction) {
     float value = 0.0f;
     if (!statCellValue(state, name, &value, nullptr)) {
-        interaction.message("Invalid variable name in the output list!\r\n\r\n" + name, Icon::Critical);
+        interaction.message("Invalid variable name in the output list!\r\n\r\n" + visibleText(name),
+                            Icon::Critical);
         return {};
     }
     return format.format(value);

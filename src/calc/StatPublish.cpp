@@ -1,6 +1,7 @@
 #include "calc/StatPublish.h"
 
 #include "calc/CalcState.h"
+#include "core/TextIO.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,7 +53,7 @@ bool publishStatistics(const StatisticsEngine &engine, CalcState &state, std::st
         StatVar *statVar = state.StatVarList.find(key);
         if (statVar == nullptr) {
             if (firstProblem.empty()) {
-                firstProblem = "The statistic " + key + " is not in the list of statistics.";
+                firstProblem = "The statistic " + visibleText(key) + " is not in the list of statistics.";
             }
             return;
         }
@@ -60,7 +61,8 @@ bool publishStatistics(const StatisticsEngine &engine, CalcState &state, std::st
             statVar->setValue(receptor, value);
         } catch (const std::out_of_range &) {
             if (firstProblem.empty()) {
-                firstProblem = "The statistic " + key + " has no side " + std::to_string(receptor) + ".";
+                firstProblem =
+                    "The statistic " + visibleText(key) + " has no side " + std::to_string(receptor) + ".";
             }
         }
     });

@@ -40,18 +40,18 @@ template <typename F> void reading(Reading &r, F &&body) {
     } catch (const RecordLineError &e) {
         throw RunError(e.held() < e.expected() ? kErrPastEnd : kErrOutOfRange, e.describe(r.line, r.rule));
     } catch (const EndOfFileError &e) {
-        throw RunError(kErrPastEnd, "Input past end of file in " + file.fileName() + " at line " +
-                                        std::to_string(file.line()) + ": the record" +
+        throw RunError(kErrPastEnd, "Input past end of file in " + visibleText(file.fileName()) +
+                                        " at line " + std::to_string(file.line()) + ": the record" +
                                         (r.record.empty() ? "" : " of " + r.record) + " is incomplete");
     } catch (const RecordError &e) {
-        throw RunError(kErrTypeMismatch, "Type mismatch in " + file.fileName() + " at line " +
+        throw RunError(kErrTypeMismatch, "Type mismatch in " + visibleText(file.fileName()) + " at line " +
                                              std::to_string(file.fieldLine()) + ": " + e.what());
     }
 }
 
 // "<file>, line n: "
 std::string at(const RecordReader &f, int line) {
-    return f.fileName() + ", line " + std::to_string(line) + ": ";
+    return visibleText(f.fileName()) + ", line " + std::to_string(line) + ": ";
 }
 
 float single(const std::string &at, double v) {
@@ -181,7 +181,7 @@ long long secondsOf(const DateTimeParts &t) {
 DateTimeParts dateItem(const RecordReader &f, int line, const std::string &text) {
     DateTimeParts t;
     if (!parseDateTimeText(text, &t)) {
-        throw RunError(kErrTypeMismatch, "Type mismatch in " + f.fileName() + " at line " +
+        throw RunError(kErrTypeMismatch, "Type mismatch in " + visibleText(f.fileName()) + " at line " +
                                              std::to_string(line) + ": " + quotedText(text) +
                                              " is not a date and time");
     }
@@ -190,7 +190,7 @@ DateTimeParts dateItem(const RecordReader &f, int line, const std::string &text)
     if (digitsEnd != std::string::npos && text[digitsEnd] == ':') {
         // A time alone would date the segment to the day the calendar counts from (30 December 1899):
         // it would find no hour and be passed over without a word.
-        throw RunError(kErrTypeMismatch, "Type mismatch in " + f.fileName() + " at line " +
+        throw RunError(kErrTypeMismatch, "Type mismatch in " + visibleText(f.fileName()) + " at line " +
                                              std::to_string(line) + ": " + quotedText(text) +
                                              " is a time without a date; a route segment begins and "
                                              "ends at a date and time");

@@ -311,16 +311,16 @@ bool CreateTableStatement(const std::string &tableName, const std::vector<std::s
             type = "text";
         }
         if (bad(name)) {
-            fail(kErrTableRefused, "The column name " + name + " holds \"[\" or \"]\".", errorNumber,
-                 errorText);
+            fail(kErrTableRefused, "The column name " + visibleText(name) + " holds \"[\" or \"]\".",
+                 errorNumber, errorText);
             return false;
         }
         ColumnType ct = ColumnType::Text;
         if (type != "text") {
             const VESKVar *v = catalogue.find(name);
             if (!v) {
-                fail(5, "The output variable " + name + " is not in the variable catalogue.", errorNumber,
-                     errorText);
+                fail(5, "The output variable " + visibleText(name) + " is not in the variable catalogue.",
+                     errorNumber, errorText);
                 return false;
             }
             ct = columnTypeOf(v->DataType);

@@ -61,7 +61,7 @@ std::string factorPlace(const CalcState &s, int i) {
     if (s.PollutantListFile.empty() || k >= s.PollutantLines.size()) {
         return "The pollutant list";
     }
-    return s.PollutantListFile + ", line " + std::to_string(s.PollutantLines[k]);
+    return visibleText(s.PollutantListFile) + ", line " + std::to_string(s.PollutantLines[k]);
 }
 
 // The microgram-to-ppb factors the run takes: it converts in single
@@ -74,7 +74,7 @@ constexpr double kLargestPpbFactor = 1e20;
 std::string noPpbText(const CalcState &s, int i) {
     const auto k = static_cast<std::size_t>(i);
     const double factor = k < s.MicrogToPpb.size() ? s.MicrogToPpb[k] : 0.0;
-    std::string text = "The units of " + s.PollutantNames[i] + " need a microgram-to-ppb factor";
+    std::string text = "The units of " + visibleText(s.PollutantNames[i]) + " need a microgram-to-ppb factor";
     text += factor == 0.0 ? ", which the pollutant list does not give"
                           : " that the run can convert with in single precision";
     if (!s.PollutantListFile.empty() && k < s.PollutantLines.size()) {
@@ -172,7 +172,7 @@ bool CheckPpbFactors(const CalcState &s, std::string *error) {
             (factor == 0 && !chemistry && !urban[k] && !benzene)) {
             continue;
         }
-        const std::string &name = s.PollutantNames[k];
+        const std::string name = visibleText(s.PollutantNames[k]);
         std::string text = factorPlace(s, i) + ": the microgram-to-ppb factor ";
         if (factor < 0 || std::isnan(factor)) {
             text += formatNumber(factor) + " of " + name + " lies below 0.";
@@ -241,7 +241,7 @@ bool SetUnitFactors(CalcState &s, std::string *error) {
         const UnitValue def = classify(s.DefOutputUnits[i]);
         const UnitValue stdIn = classify(s.StdInputUnits[i]);
         auto badUnit = [&](const char *role, const std::string &unit) {
-            return "The " + std::string(role) + " unit \"" + unit + "\" of " + name +
+            return "The " + std::string(role) + " unit " + quotedText(unit) + " of " + visibleText(name) +
                    " is neither ppb, ppm, ppt, microg, milig, nanog nor a number above 0.";
         };
         if (out.unit == Unit::Number && !(out.number > 0)) {

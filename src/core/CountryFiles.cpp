@@ -69,7 +69,7 @@ bool readPackageList(const std::string &sourceDir, const std::string &appDir, co
                 rest.remove_prefix(kAppPath.size());
             }
             auto refuse = [&](const std::string &why) {
-                *error = "The entry " + entry + " of " + listPath + " " + why;
+                *error = "The entry " + visibleText(entry) + " of " + listPath + " " + why;
                 items->clear();
                 return false;
             };

@@ -44,13 +44,13 @@ void readPollutants(ReferenceTables &t, const ListContext &c, const std::string 
         // A negative factor converts nothing: NO2 and O3 converted by it
         // would be negative, that is missing, in every hour of a run.
         if (!(toPpb >= 0)) {
-            throw ListLoadError(kErrOverflow, r.fileName() + ", line " + std::to_string(r.fieldLine()) +
-                                                  ": the microgram-to-ppb factor " + formatNumber(toPpb) +
-                                                  " of " + name + " lies below 0.");
+            throw ListLoadError(kErrOverflow, atLine(r, r.fieldLine()) + "the microgram-to-ppb factor " +
+                                                  formatNumber(toPpb) + " of " + visibleText(name) +
+                                                  " lies below 0.");
         }
         if (i >= kMaxPollutants) {
-            throw ListLoadError(kErrOverflow, r.fileName() + ", line " + std::to_string(r.fieldLine()) +
-                                                  ": " + name + " is one pollutant more than the " +
+            throw ListLoadError(kErrOverflow, atLine(r, r.fieldLine()) + visibleText(name) +
+                                                  " is one pollutant more than the " +
                                                   std::to_string(kMaxPollutants) + " the program keeps.");
         }
         t.PollutantLines.push_back(r.fieldLine());
@@ -63,8 +63,9 @@ void readPollutants(ReferenceTables &t, const ListContext &c, const std::string 
         // A factor of 0 has no reciprocal: the conversion is missing.
         t.PpbToMicrog.push_back(toPpb == 0.0 ? kMissing : 1.0 / toPpb);
         if (t.PollutantList.add(name, Pollutant{name, longName, i, emitter}) == nullptr) {
-            throw ListLoadError(kErrDuplicateKey, std::string(kDuplicateKeyText) + " (pollutant " + name +
-                                                      " in " + r.fileName() + ")");
+            throw ListLoadError(kErrDuplicateKey, std::string(kDuplicateKeyText) + " (pollutant " +
+                                                      visibleText(name) + " in " + visibleText(r.fileName()) +
+                                                      ")");
         }
         if (iequals(name, "CO")) {
             t.IndexCO = i;
@@ -171,7 +172,7 @@ void readUrbanEmission(ReferenceTables &t, const ListContext &c) {
         if (p == nullptr) {
             if (c.ui != nullptr) {
                 c.ui->message(
-                    "The pollutant " + name +
+                    "The pollutant " + visibleText(name) +
                         ", refered to in the Urban Emission Files List, is not in the Pollutants List." +
                         kCrLf + "This pollutant should be removed from the List!",
                     Icon::Exclamation);
@@ -214,7 +215,7 @@ bool LoadCountryLists(CoreState &state, Interaction &ui, std::string *listFileNa
         }
         const CountryItem *item = state.CountryList.find(*changeTo);
         if (item == nullptr) {
-            const std::string text = "The country " + *changeTo + " is not in the country list";
+            const std::string text = "The country " + visibleText(*changeTo) + " is not in the country list";
             ui.message(text + kCrLf + kCrLf + "Can't change the Country Settings", Icon::Critical);
             if (error != nullptr) {
                 *error = text;
@@ -260,9 +261,9 @@ bool LoadCountryLists(CoreState &state, Interaction &ui, std::string *listFileNa
         if (changeTo != nullptr) {
             std::string first;
             if (failure.number == kErrEndOfFile) {
-                first = "Unexpected End of File in " + fileName;
+                first = "Unexpected End of File in " + visibleText(fileName);
             } else if (failure.number == kErrFileMissing) {
-                first = "The file " + fileName + " is missing!";
+                first = "The file " + visibleText(fileName) + " is missing!";
             } else if (failure.number == kErrPathAccess) {
                 first = failure.text;
             } else {

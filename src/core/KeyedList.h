@@ -7,6 +7,8 @@
 //
 // Positions are 0-based here (at(0) is the first item added).
 
+#include "core/TextIO.h"
+
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -80,7 +82,7 @@ public:
     T &item(std::string_view key) {
         T *found = find(key);
         if (found == nullptr) {
-            throw std::out_of_range("No item \"" + std::string(key) + "\" in the collection");
+            throw std::out_of_range("No item " + quotedText(key) + " in the collection");
         }
         return *found;
     }

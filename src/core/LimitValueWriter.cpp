@@ -115,16 +115,16 @@ std::string limitValueListProblem(const std::vector<LimitValueBlock> &blocks,
             return p;
         }
         if (!names.insert(toLower(b.name)).second) {
-            return "The pollutant " + b.name + " is in the Limit Values List twice.";
+            return "The pollutant " + visibleText(b.name) + " is in the Limit Values List twice.";
         }
         if (b.rows.size() > static_cast<std::size_t>(kMaxLimitValueRows)) {
-            return "The pollutant " + b.name + " has " + std::to_string(b.rows.size()) +
+            return "The pollutant " + visibleText(b.name) + " has " + std::to_string(b.rows.size()) +
                    " limit values, more than the " + std::to_string(kMaxLimitValueRows) +
                    " the program keeps of a pollutant.";
         }
         for (std::size_t r = 0; r < b.rows.size(); ++r) {
             const LimitValueRow &row = b.rows[r];
-            const std::string where = b.name + ", limit value " + std::to_string(r + 1);
+            const std::string where = visibleText(b.name) + ", limit value " + std::to_string(r + 1);
             if (trim(row.title).empty()) {
                 return where + ": whenever a Limit Value is specified, the Limit Value Title text must be "
                                "provided too!";

@@ -193,12 +193,12 @@ void readLimitValueFile(LimitValueTables *out, const ReferenceTables &defs, cons
 
     const long pollutantCount = r.readLong();
     if (pollutantCount < 0) {
-        throw ListLoadError(kErrOther, "Negative number of pollutants in " + r.fileName());
+        throw ListLoadError(kErrOther, "Negative number of pollutants in " + visibleText(r.fileName()));
     }
     if (pollutantCount > kMaxPollutants) {
-        throw ListLoadError(kErrOverflow, r.fileName() + ", line " + std::to_string(r.fieldLine()) + ": " +
-                                              std::to_string(pollutantCount) + " pollutants, more than the " +
-                                              std::to_string(kMaxPollutants) + " the program keeps.");
+        throw ListLoadError(kErrOverflow, atLine(r, r.fieldLine()) + std::to_string(pollutantCount) +
+                                              " pollutants, more than the " + std::to_string(kMaxPollutants) +
+                                              " the program keeps.");
     }
     lv.LimValPollutantCount = static_cast<int>(pollutantCount);
     // The percentile line: commas stay inside fields.
@@ -233,17 +233,17 @@ void readLimitValueFile(LimitValueTables *out, const ReferenceTables &defs, cons
         const std::string name = readName(r, "the pollutant name", kMaxNameText);
         const long rowCount = std::max(0L, r.readLong());
         if (rowCount > kMaxLimitValueRows) {
-            throw ListLoadError(
-                kErrOverflow, r.fileName() + ", line " + std::to_string(r.fieldLine()) + ": " +
-                                  std::to_string(rowCount) + " limit values of " + name + ", more than the " +
-                                  std::to_string(kMaxLimitValueRows) + " the program keeps of a pollutant.");
+            throw ListLoadError(kErrOverflow, atLine(r, r.fieldLine()) + std::to_string(rowCount) +
+                                                  " limit values of " + visibleText(name) +
+                                                  ", more than the " + std::to_string(kMaxLimitValueRows) +
+                                                  " the program keeps of a pollutant.");
         }
         // A pollutant named twice would give its street pages two blocks of
         // limits, and the results of a run two limit lines for it.
         if (std::any_of(lv.LimValPollutants.begin() + 1, lv.LimValPollutants.end(),
                         [&](const std::string &seen) { return iequals(seen, name); })) {
-            throw ListLoadError(kErrDuplicateKey, r.fileName() + ", line " + std::to_string(r.fieldLine()) +
-                                                      ": the pollutant " + name +
+            throw ListLoadError(kErrDuplicateKey, atLine(r, r.fieldLine()) + "the pollutant " +
+                                                      visibleText(name) +
                                                       " is in the Limit Values List twice.");
         }
         lv.LimValPollutants.push_back(name);
@@ -252,7 +252,7 @@ void readLimitValueFile(LimitValueTables *out, const ReferenceTables &defs, cons
         lv.LimValLongNames.push_back(pollutant != nullptr ? pollutant->LongName : std::string());
         if (pollutant == nullptr && c.ui != nullptr) {
             c.ui->message(
-                "The pollutant " + name +
+                "The pollutant " + visibleText(name) +
                     ", refered to in the Limit Values List, is not in the current Pollutants List!" + kCrLf +
                     "You should remove this pollutant from the List.",
                 Icon::Information);

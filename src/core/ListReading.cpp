@@ -21,7 +21,7 @@ RecordReader openListFile(const std::string &path, std::string *listFileName) {
     }
     if (!std::filesystem::is_regular_file(status)) {
         // Neither missing nor readable: reading a pipe would wait for a writer.
-        throw ListLoadError(kErrPathAccess, "The file " + found + " is not a regular file: " +
+        throw ListLoadError(kErrPathAccess, "The file " + visibleText(found) + " is not a regular file: " +
                                                 (std::filesystem::is_directory(status)
                                                      ? std::string("it is a folder")
                                                      : std::string("it is a device, a pipe or a socket")) +
@@ -41,11 +41,14 @@ RecordReader openResultsList(const std::string &path, std::string *listFileName)
     return reader;
 }
 
+std::string atLine(const RecordReader &r, int line) {
+    return visibleText(r.fileName()) + ", line " + std::to_string(line) + ": ";
+}
+
 std::string readName(RecordReader &r, const char *what, std::size_t most) {
     std::string text = r.readString();
     if (std::string problem = nameLengthProblem(what, text, most); !problem.empty()) {
-        throw ListLoadError(kErrOverflow,
-                            r.fileName() + ", line " + std::to_string(r.fieldLine()) + ": " + problem);
+        throw ListLoadError(kErrOverflow, atLine(r, r.fieldLine()) + problem);
     }
     return text;
 }
@@ -53,9 +56,8 @@ std::string readName(RecordReader &r, const char *what, std::size_t most) {
 float readSingle(RecordReader &r, const char *what) {
     const double v = r.readDouble();
     if (!fitsSingle(v)) {
-        throw ListLoadError(kErrOverflow, r.fileName() + ", line " + std::to_string(r.fieldLine()) + ": " +
-                                              what + " " + formatNumber(v) + " lies beyond " +
-                                              kSingleRangeText + ".");
+        throw ListLoadError(kErrOverflow, atLine(r, r.fieldLine()) + what + " " + formatNumber(v) +
+                                              " lies beyond " + kSingleRangeText + ".");
     }
     return static_cast<float>(v);
 }

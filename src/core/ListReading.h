@@ -11,6 +11,7 @@
 // anything else.
 
 #include "core/RecordIO.h"
+#include "core/TextIO.h"
 
 #include <exception>
 #include <stdexcept>
@@ -32,7 +33,7 @@ inline const char *const kDuplicateKeyText =
 class MissingFileError : public std::runtime_error {
 public:
     explicit MissingFileError(const std::string &path)
-        : std::runtime_error("The file " + path + " is missing!") {}
+        : std::runtime_error("The file " + visibleText(path) + " is missing!") {}
 };
 
 class ListLoadError : public std::runtime_error {
@@ -55,6 +56,10 @@ RecordReader openListFile(const std::string &path, std::string *listFileName);
 // country's lists and the variable catalogue): a text in double quotes that
 // holds a line break is refused as it is read (RecordReader::keepTextsOnOneLine).
 RecordReader openResultsList(const std::string &path, std::string *listFileName);
+
+// "<file>, line n: ", the start of a message about line n of the list r
+// reads, its path shown visible (visibleText).
+std::string atLine(const RecordReader &r, int line);
 
 // Reads a text that becomes part of the names of statistics, variables or
 // results columns (a pollutant, a percentile definition, a unit, a heading

@@ -42,7 +42,7 @@ bool isUnitOrFactor(const std::string &unit) {
 
 std::string quotedTextProblem(const std::string &what, const std::string &text) {
     if (text.find('"') != std::string::npos) {
-        return what + " " + doubleQuoted(text) + " holds a double quote, which the list cannot keep.";
+        return what + " " + quotedText(text) + " holds a double quote, which the list cannot keep.";
     }
     for (char c : text) {
         if (static_cast<unsigned char>(c) < 0x20) {
@@ -135,13 +135,15 @@ std::string pollutantListProblem(const std::vector<PollutantRow> &rows) {
             }
         }
         if (!names.insert(toLower(r.name)).second) {
-            return "The pollutant " + r.name + " is in the list twice.";
+            return "The pollutant " + visibleText(r.name) + " is in the list twice.";
         }
         if (!isUnitOrFactor(r.outputUnit) || !isUnitOrFactor(r.inputUnit)) {
-            return "The units of " + r.name + " must be one of nanog, microg, milig, ppt, ppb and ppm.";
+            return "The units of " + visibleText(r.name) +
+                   " must be one of nanog, microg, milig, ppt, ppb and ppm.";
         }
         if (!finite(r.microgToPpb) || r.microgToPpb < 0) {
-            return "The factor from microgram to ppb of " + r.name + " must be a number of 0 or more.";
+            return "The factor from microgram to ppb of " + visibleText(r.name) +
+                   " must be a number of 0 or more.";
         }
     }
     for (const char *p : {"NO", "NOX", "NO2", "O3"}) {
@@ -369,13 +371,14 @@ std::string urbanFileListProblem(const std::vector<UrbanFileRow> &rows, const Re
     std::set<std::string> seen;
     for (const UrbanFileRow &r : rows) {
         if (t.PollutantList.find(r.pollutant) == nullptr) {
-            return "The pollutant " + r.pollutant + " is not in the Pollutants List.";
+            return "The pollutant " + visibleText(r.pollutant) + " is not in the Pollutants List.";
         }
         if (!seen.insert(toLower(r.pollutant)).second) {
-            return "The pollutant " + r.pollutant + " has two urban emission files.";
+            return "The pollutant " + visibleText(r.pollutant) + " has two urban emission files.";
         }
         if (trim(r.fileName).empty() || r.fileName.find_first_of("\\/") != std::string::npos) {
-            return "The urban emission file of " + r.pollutant + " must be a file name without a folder.";
+            return "The urban emission file of " + visibleText(r.pollutant) +
+                   " must be a file name without a folder.";
         }
         if (std::string p = quotedTextProblem("The file name", r.fileName); !p.empty()) {
             return p;

@@ -43,13 +43,12 @@ struct Family {
 };
 
 std::string rowText(const std::string &name, int line) {
-    return name + " (line " + std::to_string(line) + ")";
+    return visibleText(name) + " (line " + std::to_string(line) + ")";
 }
 
 [[noreturn]] void refusePair(const RecordReader &r, int line, const std::string &what,
                              const std::string &howToGoOn) {
-    throw ListLoadError(kErrDuplicateKey,
-                        r.fileName() + ", line " + std::to_string(line) + ": " + what + " " + howToGoOn);
+    throw ListLoadError(kErrDuplicateKey, atLine(r, line) + what + " " + howToGoOn);
 }
 
 } // namespace
@@ -91,8 +90,8 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const s
         // The share of the values above the percentile: 0.002 for the 99.8th.
         // Outside 0 to 1 no value of a series is that percentile.
         if (!(share >= 0 && share <= 1)) {
-            throw ListLoadError(kErrOverflow, r.fileName() + ", line " + std::to_string(r.fieldLine()) +
-                                                  ": the fraction " + formatNumber(share) + " of " + name +
+            throw ListLoadError(kErrOverflow, atLine(r, r.fieldLine()) + "the fraction " +
+                                                  formatNumber(share) + " of " + visibleText(name) +
                                                   " lies outside 0 to 1.");
         }
         const float fraction = static_cast<float>(share);
@@ -100,9 +99,9 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const s
         // The n-th highest of more values than a year has hours cannot be
         // computed; a top-N list that long would only exhaust the memory.
         if (n < 0 || n > kMaxNthHighest) {
-            throw ListLoadError(kErrOverflow, r.fileName() + ", line " + std::to_string(r.line()) +
-                                                  ": nMax " + std::to_string(n) + " lies outside 0 to " +
-                                                  std::to_string(kMaxNthHighest) + " (the hours of a year).");
+            throw ListLoadError(kErrOverflow, atLine(r, r.line()) + "nMax " + std::to_string(n) +
+                                                  " lies outside 0 to " + std::to_string(kMaxNthHighest) +
+                                                  " (the hours of a year).");
         }
         const int nMax = static_cast<int>(n);
         // A type of no family, however large, stays one (never wraps into 0 to 2).
@@ -116,9 +115,8 @@ void readPercentileDefinitions(ReferenceTables &t, const ListContext &c, const s
         }
         Family &f = families[type];
         if (static_cast<int>(f.names.size()) > kMaxPercentileDefinitions) {
-            throw ListLoadError(kErrOverflow, r.fileName() + ", line " + std::to_string(r.fieldLine()) +
-                                                  ": " + name + " is one " + f.word +
-                                                  " percentile definition more than the " +
+            throw ListLoadError(kErrOverflow, atLine(r, r.fieldLine()) + visibleText(name) + " is one " +
+                                                  f.word + " percentile definition more than the " +
                                                   std::to_string(kMaxPercentileDefinitions) +
                                                   " the program keeps of a family.");
         }
@@ -173,8 +171,8 @@ void buildPercNameList(ReferenceTables &t) {
             item.Name = names[j];
             item.nthHighest = nValues[j];
             if (t.PercNameList.add(names[j], item) == nullptr) {
-                throw ListLoadError(kErrDuplicateKey,
-                                    std::string(kDuplicateKeyText) + " (percentile " + names[j] + ")");
+                throw ListLoadError(kErrDuplicateKey, std::string(kDuplicateKeyText) + " (percentile " +
+                                                          visibleText(names[j]) + ")");
             }
         }
     };

@@ -85,7 +85,7 @@ int RecordReader::nextFieldLine() const {
 
 std::string RecordReader::readHeaderLine() {
     if (m_pos >= m_text.size()) {
-        throw EndOfFileError("Unexpected End of File in " + m_fileName);
+        throw EndOfFileError("Unexpected End of File in " + visibleText(m_fileName));
     }
     const size_t start = m_pos;
     while (m_pos < m_text.size() && !isLineEnd(m_text[m_pos])) {
@@ -159,7 +159,7 @@ std::string RecordReader::readField(bool numeric, Kind *kind) {
             *kind = Kind::Plain;
             return {};
         }
-        throw EndOfFileError("Unexpected End of File in " + m_fileName);
+        throw EndOfFileError("Unexpected End of File in " + visibleText(m_fileName));
     }
 
     std::string field;
@@ -204,9 +204,10 @@ std::string RecordReader::readField(bool numeric, Kind *kind) {
 }
 
 std::string fieldTooLongText(const std::string &fileName, int line, std::size_t length) {
-    return (fileName.empty() ? std::string("Line ") : fileName + ", line ") + std::to_string(line) +
-           ": a field holds " + std::to_string(length) + " characters; the program takes texts of at most " +
-           std::to_string(kMaxFieldText) + " characters.";
+    return (fileName.empty() ? std::string("Line ") : visibleText(fileName) + ", line ") +
+           std::to_string(line) + ": a field holds " + std::to_string(length) +
+           " characters; the program takes texts of at most " + std::to_string(kMaxFieldText) +
+           " characters.";
 }
 
 void RecordReader::checkFieldLength(size_t length, int line) const {
@@ -220,14 +221,15 @@ void RecordReader::checkOneLine(std::string_view text) const {
     if (text.find_first_of("\r\n") == std::string_view::npos) {
         return;
     }
-    throw TextLineBreakError((m_fileName.empty() ? std::string("Line ") : m_fileName + ", line ") +
-                             std::to_string(m_fieldLine) +
-                             ": a text in double quotes holds a line break, or its closing quote is "
-                             "missing; every text of the list ends on the line it begins on.");
+    throw TextLineBreakError(
+        (m_fileName.empty() ? std::string("Line ") : visibleText(m_fileName) + ", line ") +
+        std::to_string(m_fieldLine) +
+        ": a text in double quotes holds a line break, or its closing quote is "
+        "missing; every text of the list ends on the line it begins on.");
 }
 
 void RecordReader::failField(const std::string &what, const std::string &field) const {
-    std::string where = m_fileName.empty() ? std::string() : " in " + m_fileName;
+    std::string where = m_fileName.empty() ? std::string() : " in " + visibleText(m_fileName);
     throw RecordError("Expected " + what + " but found " + quotedText(field) + where + ", line " +
                       std::to_string(m_fieldLine));
 }
@@ -281,12 +283,13 @@ bool RecordReader::readBool() {
 }
 
 RecordLineError::RecordLineError(const std::string &fileName, int line, int held, int expected)
-    : RecordError(fileName + ", line " + std::to_string(line) + ": the line holds " + std::to_string(held) +
-                  (held == 1 ? " item" : " items") + ", not " + std::to_string(expected)),
+    : RecordError(visibleText(fileName) + ", line " + std::to_string(line) + ": the line holds " +
+                  std::to_string(held) + (held == 1 ? " item" : " items") + ", not " +
+                  std::to_string(expected)),
       m_fileName(fileName), m_line(line), m_held(held), m_expected(expected) {}
 
 std::string RecordLineError::describe(const std::string &what, const std::string &rule) const {
-    return m_fileName + ", line " + std::to_string(m_line) + ": the line " +
+    return visibleText(m_fileName) + ", line " + std::to_string(m_line) + ": the line " +
            (what.empty() ? "" : "of " + what + " ") + "holds " + std::to_string(m_held) +
            (m_held == 1 ? " item" : " items") + ", but " + rule;
 }

@@ -1,6 +1,7 @@
 #include "core/StatVar.h"
 
 #include "core/EmissionLibraryTools.h"
+#include "core/TextIO.h"
 
 #include <stdexcept>
 
@@ -31,7 +32,8 @@ StatVar::StatVar(int numReceptors) : m_values(numReceptors > 0 ? numReceptors : 
 
 void StatVar::setValue(int Receptor, float acVal) {
     if (Receptor < 1 || Receptor > receptorCount()) {
-        throw std::out_of_range("Receptor " + std::to_string(Receptor) + " of " + Name + " out of range");
+        throw std::out_of_range("Receptor " + std::to_string(Receptor) + " of " + visibleText(Name) +
+                                " out of range");
     }
     m_values[Receptor - 1] = acVal;
 }
@@ -45,7 +47,8 @@ float StatVar::Value(int Receptor) const {
         return x;
     }
     if (Receptor < 1 || Receptor > receptorCount()) {
-        throw std::out_of_range("Receptor " + std::to_string(Receptor) + " of " + Name + " out of range");
+        throw std::out_of_range("Receptor " + std::to_string(Receptor) + " of " + visibleText(Name) +
+                                " out of range");
     }
     return m_values[Receptor - 1];
 }
@@ -66,10 +69,10 @@ float StatVar::Value(int Receptor, std::string_view Comp, const KeyedList<Pollut
     }
     const Pollutant *pollutant = pollutants.find(Comp);
     if (pollutant == nullptr) {
-        throw std::out_of_range("\"" + std::string(Comp) + "\" is not in the pollutant list");
+        throw std::out_of_range(quotedText(Comp) + " is not in the pollutant list");
     }
     if (pollutant->Index < 0 || static_cast<std::size_t>(pollutant->Index) >= outputUnitFactor.size()) {
-        throw std::out_of_range("No output unit factor for " + pollutant->Name);
+        throw std::out_of_range("No output unit factor for " + visibleText(pollutant->Name));
     }
     return x * outputUnitFactor[static_cast<std::size_t>(pollutant->Index)];
 }

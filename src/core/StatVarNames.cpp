@@ -1,5 +1,7 @@
 #include "core/StatVarNames.h"
 
+#include "core/TextIO.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -110,7 +112,7 @@ bool BuildStatVarCatalogue(ReferenceTables &t, int numReceptors, std::string *er
                     t.StatVarTypes.push_back(w.type);
                     if (side.suffix[0] == '\0' && !AddStatVar(t, key, numReceptors)) {
                         if (error != nullptr) {
-                            *error = "The statistic " + key +
+                            *error = "The statistic " + visibleText(key) +
                                      " occurs twice (two pollutants or two "
                                      "percentile definitions of one kind with the same name or number)";
                         }

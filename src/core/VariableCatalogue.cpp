@@ -36,7 +36,8 @@ void addVar(KeyedList<VESKVar> &list, const std::string &name, const std::string
     var.Name = name;
     var.DataType = type;
     if (list.add(catalogueKey(name), var) == nullptr) {
-        throw ListLoadError(kErrDuplicateKey, std::string(kDuplicateKeyText) + " (variable " + name + ")");
+        throw ListLoadError(kErrDuplicateKey,
+                            std::string(kDuplicateKeyText) + " (variable " + visibleText(name) + ")");
     }
 }
 
@@ -221,7 +222,7 @@ std::vector<std::string> inputVariableNames(const std::vector<Pollutant> &pollut
         t.PollutantLongNames.push_back(p.LongName);
         if (t.PollutantList.add(p.Name, p) == nullptr) {
             throw ListLoadError(kErrDuplicateKey,
-                                std::string(kDuplicateKeyText) + " (pollutant " + p.Name + ")");
+                                std::string(kDuplicateKeyText) + " (pollutant " + visibleText(p.Name) + ")");
         }
     }
     t.NPol = static_cast<int>(pollutants.size()) - 1;

@@ -96,10 +96,10 @@ void readVehicleTypesAndFuels(CoreState &s, std::string *fileName) {
 
 std::string startFailureText(int number, const std::string &text, const std::string &fileName) {
     if (number == kErrEndOfFile) {
-        return "Unexpected End of File in " + fileName;
+        return "Unexpected End of File in " + visibleText(fileName);
     }
     if (number == kErrFileMissing) {
-        return "The file " + fileName + " is missing!";
+        return "The file " + visibleText(fileName) + " is missing!";
     }
     return text;
 }

@@ -153,8 +153,9 @@ std::vector<std::string> repairOptionCodes(ProjectState &s) {
                     {&s.DailySource, "daily averages"}};
     for (const auto &f : families) {
         for (int k = 0; k < n; ++k) {
-            const std::string name =
-                k < static_cast<int>(s.PollutantNames.size()) ? s.PollutantNames[k] : std::to_string(k);
+            const std::string name = k < static_cast<int>(s.PollutantNames.size())
+                                         ? visibleText(s.PollutantNames[k])
+                                         : std::to_string(k);
             keepInRange((*f.sources)[k], 0, 3, 3, std::string("The choice of ") + f.family + " for " + name,
                         notes);
         }

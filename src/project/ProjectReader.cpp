@@ -418,8 +418,8 @@ LoadResult LoadProject(ProjectState &s, Interaction &ui) {
             const long flag = value ? roundHalfEven(*value) : -1;
             if (flag != 0 && flag != 1) {
                 throw BadValue{path + ", line " + std::to_string(lines.lineNumber()) +
-                               ": the receptor of side " + std::to_string(side) + " is " + trim(field) +
-                               " (1 in use, 0 not in use)"};
+                               ": the receptor of side " + std::to_string(side) + " is " +
+                               visibleText(trim(field)) + " (1 in use, 0 not in use)"};
             }
             (side == 1 ? s.StoredReceptor1 : s.StoredReceptor2) = static_cast<int>(flag);
         }
@@ -457,7 +457,7 @@ LoadResult LoadProject(ProjectState &s, Interaction &ui) {
                 index.push_back(pollutantIndex(s, name));
                 if (index.back() < 0 && reported.insert(toLower(name)).second) {
                     ui.message(
-                        "The pollutant " + name +
+                        "The pollutant " + visibleText(name) +
                             ", refered to in the VESK Project File, is not in the Pollutants List.\r\n"
                             "This pollutant must be deleted from any Input/Output Variable List used in "
                             "the current project.",

@@ -37,10 +37,10 @@ std::string standardFileListProblem(const std::vector<StandardFile> &files) {
             }
         }
         if (trim(f.fileName).empty()) {
-            return "The file of " + f.name + " has no name.";
+            return "The file of " + visibleText(f.name) + " has no name.";
         }
         if (!names.insert(toLower(trim(f.name))).second) {
-            return "Two files are shown as " + f.name + ": every file needs a name of its own.";
+            return "Two files are shown as " + visibleText(f.name) + ": every file needs a name of its own.";
         }
     }
     return {};

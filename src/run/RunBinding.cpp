@@ -473,7 +473,7 @@ void checkTitleLine(const State &s, InputFile &in, const std::vector<std::string
     auto joined = [](const std::vector<std::string> &items) {
         std::string out;
         for (const std::string &item : items) {
-            out += (out.empty() ? "" : " ") + item;
+            out += (out.empty() ? "" : " ") + visibleText(item);
         }
         return out;
     };

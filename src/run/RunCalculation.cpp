@@ -377,9 +377,10 @@ std::string nowText() {
 // A route segment as the run's messages name it.
 std::string routeSegmentText(const RunContext &c) {
     const State &s = c.s;
-    return "the route segment " + s.StreetName + " of the person " + s.PersonId + " (" +
-           Format(s.SegTimeIn, "yyyy-mm-dd hh:nn") + " to " + Format(s.SegTimeOut, "yyyy-mm-dd hh:nn") +
-           "), line " + std::to_string(c.routeLine) + " of the route file";
+    return "the route segment " + visibleText(s.StreetName) + " of the person " + visibleText(s.PersonId) +
+           " (" + Format(s.SegTimeIn, "yyyy-mm-dd hh:nn") + " to " +
+           Format(s.SegTimeOut, "yyyy-mm-dd hh:nn") + "), line " + std::to_string(c.routeLine) +
+           " of the route file";
 }
 
 // The message naming the streets and route segments without a modelled hour.

@@ -63,7 +63,7 @@ void readConditionsFile(RunContext &c) {
                 const Pollutant *item = s.PollutantList.find(pollutant);
                 if (item == nullptr) {
                     throw RunRefusal{"The conditions file " + path +
-                                     " names a pollutant that is not in the list: " + pollutant};
+                                     " names a pollutant that is not in the list: " + visibleText(pollutant)};
                 }
                 if (item->Index >= 0 && static_cast<std::size_t>(item->Index) < s.CndBackground.size()) {
                     s.CndBackground[static_cast<std::size_t>(item->Index)] = static_cast<float>(value);

@@ -234,7 +234,7 @@ void outputCell(RunContext &c, const OutputFile &file, const OutColumn &col, std
     c.err.FileIndex = file.k;
     c.err.ColumnIndex = static_cast<int>(j + 1);
     c.err.OutColName = col.name;
-    throw RunError(kErrOutputItem, "Unknown output keyword " + col.name);
+    throw RunError(kErrOutputItem, "Unknown output keyword " + visibleText(col.name));
 }
 
 void appendCells(RunContext &c, OutputTable &table, const std::string &path, const std::vector<Cell> &cells) {
@@ -283,7 +283,7 @@ void reportUnknown(RunContext &c, StatFile &file, const std::vector<std::string>
     std::string names;
     for (const std::string &name : unknown) {
         if (c.reportedNames.insert(toLower(name)).second) {
-            names += (names.empty() ? "" : ", ") + name;
+            names += (names.empty() ? "" : ", ") + visibleText(name);
         }
     }
     if (names.empty()) {
@@ -314,7 +314,7 @@ public:
             const Row &row = m_rows[r];
             if (!row.key.empty() && !row.unknown.empty() && row.known.empty()) {
                 rowNamed[r] = true;
-                out.push_back("row " + row.key);
+                out.push_back("row " + visibleText(row.key));
             }
         }
         std::vector<int> known(m_columns, 0), unknown(m_columns, 0);

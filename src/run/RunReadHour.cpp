@@ -477,7 +477,7 @@ std::optional<double> numberOf(std::string_view text) {
     case InKey::Unknown:
         c.err.ColumnIndex = static_cast<int>(j + 1);
         c.err.InColName = col.name;
-        throw RunError(kErrInputItem, "Unknown input keyword " + col.name);
+        throw RunError(kErrInputItem, "Unknown input keyword " + visibleText(col.name));
     }
 }
 
@@ -1255,9 +1255,9 @@ std::string inputNotes(const RunContext &c) {
         const std::string where = in.isTable ? " in row " : " in line ";
         for (const InColumn &col : in.cols) {
             if (col.nonNumbers > 0) {
-                nonNumbers += nl + in.path + ", column " + col.name + ": " + std::to_string(col.nonNumbers) +
-                              (col.nonNumbers == 1 ? " item" : " items") + ", the first" + where +
-                              std::to_string(col.firstNonNumber);
+                nonNumbers += nl + visibleText(in.path) + ", column " + visibleText(col.name) + ": " +
+                              std::to_string(col.nonNumbers) + (col.nonNumbers == 1 ? " item" : " items") +
+                              ", the first" + where + std::to_string(col.firstNonNumber);
             }
         }
         if (in.blankLines > 0) {

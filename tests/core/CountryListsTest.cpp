@@ -704,7 +704,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "from 1.4e-45 to 3.4028235e+38 either side of 0, or 0."},
         ListTextCase{"ABuildingHeightBelowTheSmallestSingle", "UrbEmi.lst",
                      " Size, Radius, B_height\r\n\"Small\",2000,1e-50\r\n",
-                     "2: the building height 1e-50 lies beyond"}),
+                     "2: the building height 1e-50 lies beyond"},
+        // A name's control bytes are shown, and a NUL does not end the message.
+        ListTextCase{"APollutantNameWithANulIsShownWhole", "Pollutants.lst",
+                     demoPollutantsAnd("\"S" + std::string(1, '\0') +
+                                       "O2\",\"long\",\"milig\",\"microg\",#FALSE#,-1\r\n"),
+                     "6: the microgram-to-ppb factor -1 of S^@O2 lies below 0."},
+        ListTextCase{"APercentileNameWithAnEscapeIsShownVisible", "PercDef.lst",
+                     percentilesAnd("\"99\x1B[31m_Perc\",2,18,0\r\n"),
+                     "3: the fraction 2 of 99^[[31m_Perc lies outside 0 to 1."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A type of no family stays one however large: it never wraps into a family.

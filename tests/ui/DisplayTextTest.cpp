@@ -8,11 +8,13 @@
 #include "ui/WindowSession.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/QtInteraction.h"
+#include "ui/mainwindow/FileCheckList.h"
 #include "ui/results/frmShowResults.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -130,6 +132,22 @@ TEST(LongTextsInTheWindow, ACountryNameHoldingControlBytesIsShownVisibleInTheCou
     EXPECT_EQ(box->currentIndex(), 1) << "the current country found by its name";
     EXPECT_EQ(findEntry(box, "bad\x1B[2Jland\x07"), 0);
     EXPECT_EQ(entryText(box, 2), "Add New");
+}
+
+// A file's name shown in the main window's file lists and in a read-only box
+// is visible there, and what the program takes from them is the name itself.
+TEST(LongTextsInTheWindow, AFileNameHoldingControlBytesIsShownVisibleAndTakenAsItIs) {
+    const std::string odd = "met\x1B[2J.dat";
+    FileCheckList list(1);
+    list.insertFile(0, QString::fromStdString(odd), true);
+    EXPECT_EQ(list.item(0)->text(), QStringLiteral("met^[[2J.dat"));
+    EXPECT_EQ(list.text(0).toStdString(), odd);
+    QLineEdit box;
+    setFileText(&box, odd);
+    EXPECT_EQ(box.text(), QStringLiteral("met^[[2J.dat"));
+    EXPECT_EQ(fileText(&box), odd);
+    box.clear();
+    EXPECT_EQ(fileText(&box), "") << "a box cleared holds no name";
 }
 
 // A run of a streets file whose first street's name is twenty million

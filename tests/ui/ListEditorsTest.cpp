@@ -691,6 +691,35 @@ TEST(MetBackFilesEditor, AFileRefusedForANameOfTheLayoutThatNoVariableHasSaysWhe
         << testing::PrintToString(l.s.ui.messages);
 }
 
+// A file's name is shown visible and kept as the list holds it: Change File
+// starts from it and a save writes it back as it was.
+TEST(MetBackFilesEditor, AFileNameWithAControlCharacterIsShownVisibleAndSavedAsItWas) {
+    Lists l;
+    const std::string name = ".\\Met\x7F"
+                             "2024.txt";
+    l.write("MetBack.lst", l.read("MetBack.lst") + "\"Demoland 2024\",\"" + name + "\",\"help\"\r\n");
+    frmEditMetBackFiles e(l.s.state, l.s.ui, nullptr);
+    ASSERT_EQ(e.lstFiles->count(), 2);
+    EXPECT_EQ(e.lstFiles->item(1)->text().toStdString(), ".\\Met^?2024.txt");
+    EXPECT_EQ(e.lstFiles->item(1)->toolTip().toStdString(), ".\\Met^?2024.txt");
+    e.lstFiles->setCurrentRow(1);
+    QString preset;
+    e.chooseDataFile = [&](int, const QString &, const QString &given) {
+        preset = given;
+        return std::string();
+    };
+    e.btnChangeFile_Click();
+    EXPECT_EQ(preset.toStdString(), name);
+
+    l.s.ui.answers = {Answer::Yes, Answer::Ok, Answer::No}; // save the list unchanged, not the layout
+    ASSERT_TRUE(e.btnSave_Click()) << testing::PrintToString(l.s.ui.messages);
+    std::vector<StandardFile> files;
+    std::string error;
+    ASSERT_TRUE(readStandardFileList(l.dir() + "MetBack.lst", &files, &error)) << error;
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].fileName, name);
+}
+
 // ---- Standard traffic files
 
 TEST(TrafficFilesEditor, AFileFromElsewhereIsCopiedIntoTheTrafficFolderOnlyWhenTheSaveIsConfirmed) {

@@ -66,25 +66,25 @@ std::vector<ListProblem> checkVehicleList(const VehicleListDocument &doc) {
                 {kRows, row, "A category needs a short name without blanks, commas or semicolons."});
         }
         if (!storable(c.longName)) {
-            out.push_back({kRows, row, "The long name of \"" + c.name + "\" holds a double quote."});
+            out.push_back({kRows, row, "The long name of " + quotedText(c.name) + " holds a double quote."});
         }
         if (c.lengthClass != 1 && c.lengthClass != 2) {
-            out.push_back(
-                {kRows, row, "The length class of \"" + c.name + "\" must be 1 (light) or 2 (heavy)."});
+            out.push_back({kRows, row,
+                           "The length class of " + quotedText(c.name) + " must be 1 (light) or 2 (heavy)."});
         }
         if (!goodName(c.factorClass) || !goodName(c.fuel)) {
-            out.push_back({kRows, row, "\"" + c.name + "\" needs a factor class and a fuel."});
+            out.push_back({kRows, row, quotedText(c.name) + " needs a factor class and a fuel."});
         }
         for (size_t j = 0; j < i; ++j) {
             if (iequals(doc.categories[j].name, c.name)) {
-                out.push_back({kRows, row, "The category \"" + c.name + "\" is listed twice."});
+                out.push_back({kRows, row, "The category " + quotedText(c.name) + " is listed twice."});
             }
         }
         const auto shares = doc.sharesOf(c.name);
         const double total = doc.shareSum(c.name);
         if (shares.empty() || std::fabs(total - 100.0) > kFleetShareTolerance_percent) {
             out.push_back({kRows, row,
-                           "The fleet shares of \"" + c.name + "\" add up to " + formatNumber(total) +
+                           "The fleet shares of " + quotedText(c.name) + " add up to " + formatNumber(total) +
                                " % instead of 100 %."});
         }
     }
@@ -96,23 +96,23 @@ std::vector<ListProblem> checkVehicleList(const VehicleListDocument &doc) {
             known = known || iequals(c.name, s.category);
         }
         if (!known) {
-            out.push_back(
-                {kSubRows, row, "The category \"" + s.category + "\" of a fleet share is not listed."});
+            out.push_back({kSubRows, row,
+                           "The category " + quotedText(s.category) + " of a fleet share is not listed."});
         }
         if (!goodName(s.technology)) {
-            out.push_back({kSubRows, row, "A technology of \"" + s.category + "\" has no name."});
+            out.push_back({kSubRows, row, "A technology of " + quotedText(s.category) + " has no name."});
         }
         if (!number(s.percent, 0, 100)) {
             out.push_back({kSubRows, row,
-                           "The share of \"" + s.technology + "\" in \"" + s.category +
-                               "\" must lie from 0 to 100 %."});
+                           "The share of " + quotedText(s.technology) + " in " + quotedText(s.category) +
+                               " must lie from 0 to 100 %."});
         }
         for (size_t j = 0; j < i; ++j) {
             if (iequals(doc.fleet[j].category, s.category) &&
                 iequals(doc.fleet[j].technology, s.technology)) {
-                out.push_back(
-                    {kSubRows, row,
-                     "The technology \"" + s.technology + "\" of \"" + s.category + "\" is listed twice."});
+                out.push_back({kSubRows, row,
+                               "The technology " + quotedText(s.technology) + " of " +
+                                   quotedText(s.category) + " is listed twice."});
             }
         }
     }
@@ -132,7 +132,8 @@ std::vector<ListProblem> checkFuelList(const FuelListDocument &doc) {
         }
         for (size_t j = 0; j < i; ++j) {
             if (iequals(doc.fuels[j].name, doc.fuels[i].name)) {
-                out.push_back({kRows, row, "The fuel \"" + doc.fuels[i].name + "\" is listed twice."});
+                out.push_back(
+                    {kRows, row, "The fuel " + quotedText(doc.fuels[i].name) + " is listed twice."});
             }
         }
     }
@@ -144,19 +145,21 @@ std::vector<ListProblem> checkFuelList(const FuelListDocument &doc) {
             known = known || iequals(f.name, c.fuel);
         }
         if (!known) {
-            out.push_back({kSubRows, row, "The fuel \"" + c.fuel + "\" of a content is not listed."});
+            out.push_back({kSubRows, row, "The fuel " + quotedText(c.fuel) + " of a content is not listed."});
         }
         if (!goodName(c.substance) || !storable(c.unit)) {
             out.push_back({kSubRows, row, "A content needs a substance; texts hold no double quotes."});
         }
         if (!number(c.content, 0, kMaxSingle)) {
             out.push_back(
-                {kSubRows, row, "The " + c.substance + " content of \"" + c.fuel + "\" must be 0 or more."});
+                {kSubRows, row,
+                 "The " + c.substance + " content of " + quotedText(c.fuel) + " must be 0 or more."});
         }
         for (size_t j = 0; j < i; ++j) {
             if (iequals(doc.contents[j].fuel, c.fuel) && iequals(doc.contents[j].substance, c.substance)) {
                 out.push_back(
-                    {kSubRows, row, "The " + c.substance + " content of \"" + c.fuel + "\" is given twice."});
+                    {kSubRows, row,
+                     "The " + c.substance + " content of " + quotedText(c.fuel) + " is given twice."});
             }
         }
     }
@@ -181,7 +184,8 @@ std::vector<ListProblem> checkFactorTable(const FactorTableDocument &doc) {
     for (size_t i = 0; i < doc.rows.size(); ++i) {
         const FactorRow &r = doc.rows[i];
         const int row = static_cast<int>(i);
-        const std::string what = r.pollutant + " of \"" + r.factorClass + "\", \"" + r.technology + "\"";
+        const std::string what =
+            visibleText(r.pollutant) + " of " + quotedText(r.factorClass) + ", " + quotedText(r.technology);
         if (!goodName(r.factorClass) || !goodName(r.technology) || !goodName(r.pollutant)) {
             out.push_back({kFactorRows, row, "A factor row needs a class, a technology and a pollutant."});
         }

@@ -77,9 +77,9 @@ bool buildFactorTable(const FactorTableDocument &doc, const std::string &path,
             const PollutantFactors &pf = tf.pollutants[p];
             if (pf.present && pf.shareOf >= 0 &&
                 (!tf.pollutants[pf.shareOf].present || tf.pollutants[pf.shareOf].shareOf >= 0)) {
-                return fail(error, path + ": the " + table->pollutantNames[p] + " factors of \"" +
-                                       tf.factorClass + "\", \"" + tf.technology + "\" are a share of " +
-                                       table->pollutantNames[pf.shareOf] +
+                return fail(error, path + ": the " + visibleText(table->pollutantNames[p]) + " factors of " +
+                                       quotedText(tf.factorClass) + ", " + quotedText(tf.technology) +
+                                       " are a share of " + visibleText(table->pollutantNames[pf.shareOf]) +
                                        ", which has no factors of its own there.");
             }
         }
@@ -185,8 +185,8 @@ bool EmissionLibrary::setUp(const VehicleListDocument &vehicles, const std::stri
         c.fuel = def.fuel;
         c.table = table;
         if (!fuels.find(c.fuel)) {
-            return fail(error, vehicleListPath + ": the fuel \"" + c.fuel + "\" of \"" + c.Name +
-                                   "\" is not in the fuel list " + fuelListPath + ".");
+            return fail(error, vehicleListPath + ": the fuel " + quotedText(c.fuel) + " of " +
+                                   quotedText(c.Name) + " is not in the fuel list " + fuelListPath + ".");
         }
         Fleet fleet{c.Name, {}};
         for (const FleetShareDefinition *share : vehicles.sharesOf(c.Name)) {
@@ -195,15 +195,15 @@ bool EmissionLibrary::setUp(const VehicleListDocument &vehicles, const std::stri
                 const auto shares = vehicles.sharesOf(c.Name);
                 const std::string line = std::to_string(shares.empty() ? 0 : shares.front()->line);
                 return fail(error, vehicleListPath + ": the factor file " + table->fileName +
-                                       " has no factors for \"" + c.factorClass + "\", \"" +
-                                       share->technology + "\" (category " + c.Name + ", fleet from line " +
-                                       line + ").");
+                                       " has no factors for " + quotedText(c.factorClass) + ", " +
+                                       quotedText(share->technology) + " (category " + visibleText(c.Name) +
+                                       ", fleet from line " + line + ").");
             }
             for (const auto &p : pollutants) {
                 if (p.emitter && !tf->pollutants[p.index].present) {
-                    return fail(error, table->fileName + ": no " + p.name + " factors for \"" +
-                                           c.factorClass + "\", \"" + share->technology + "\" (needed by " +
-                                           vehicleListPath + ").");
+                    return fail(error, table->fileName + ": no " + visibleText(p.name) + " factors for " +
+                                           quotedText(c.factorClass) + ", " + quotedText(share->technology) +
+                                           " (needed by " + vehicleListPath + ").");
                 }
             }
             fleet.shares.push_back({share->technology, share->percent, tf});

@@ -69,14 +69,14 @@ std::vector<TrafficProblem> checkTrafficDocument(const TrafficDocument &doc) {
             add(Part::Category, row, p);
         } else if (c.name.find_first_of(" \t,;") != std::string::npos) {
             add(Part::Category, row,
-                "The category name \"" + c.name + "\" holds a blank, comma or semicolon.");
+                "The category name " + quotedText(c.name) + " holds a blank, comma or semicolon.");
         }
         if (c.longName.find('"') != std::string::npos) {
-            add(Part::Category, row, "The long name of \"" + c.name + "\" holds a double quote.");
+            add(Part::Category, row, "The long name of " + quotedText(c.name) + " holds a double quote.");
         }
         for (size_t j = 0; j < i; ++j) {
             if (iequals(doc.categories[j].name, c.name)) {
-                add(Part::Category, row, "The category \"" + c.name + "\" is listed twice.");
+                add(Part::Category, row, "The category " + quotedText(c.name) + " is listed twice.");
             }
         }
         double total = 0;
@@ -84,23 +84,24 @@ std::vector<TrafficProblem> checkTrafficDocument(const TrafficDocument &doc) {
             const double f = k < c.subFractions.size() ? c.subFractions[k] : 0.0;
             if (!textProblem(c.subNames[k], "").empty() ||
                 c.subNames[k].find_first_of(" \t,;") != std::string::npos) {
-                add(Part::Category, row, "A sub-category of \"" + c.name + "\" has no valid name.");
+                add(Part::Category, row, "A sub-category of " + quotedText(c.name) + " has no valid name.");
             }
             if (!(f > 0 && f <= 1)) {
                 add(Part::Category, row,
-                    "The fraction of \"" + c.subNames[k] + "\" in \"" + c.name +
-                        "\" must lie above 0 and up to 1.");
+                    "The fraction of " + quotedText(c.subNames[k]) + " in " + quotedText(c.name) +
+                        " must lie above 0 and up to 1.");
             }
             for (size_t j = 0; j < k; ++j) {
                 if (iequals(c.subNames[j], c.subNames[k])) {
-                    add(Part::Category, row, "The sub-category \"" + c.subNames[k] + "\" is listed twice.");
+                    add(Part::Category, row,
+                        "The sub-category " + quotedText(c.subNames[k]) + " is listed twice.");
                 }
             }
             total += f;
         }
         if (c.composed() && std::fabs(total - 1.0) > kFractionTolerance) {
             add(Part::Category, row,
-                "The sub-category fractions of \"" + c.name + "\" add up to " + formatNumber(total) +
+                "The sub-category fractions of " + quotedText(c.name) + " add up to " + formatNumber(total) +
                     " instead of 1.");
         }
     }
@@ -113,7 +114,7 @@ std::vector<TrafficProblem> checkTrafficDocument(const TrafficDocument &doc) {
         }
         for (const auto *code : {&dc.codeDay, &dc.codeMonth}) {
             if (code->find('"') != std::string::npos) {
-                add(Part::DayCase, row, "A condition of \"" + dc.name + "\" holds a double quote.");
+                add(Part::DayCase, row, "A condition of " + quotedText(dc.name) + " holds a double quote.");
             } else if (std::string why = conditionProblem(*code); !why.empty()) {
                 add(Part::DayCase, row,
                     "The " + std::string(code == &dc.codeDay ? "day" : "month") + " condition of \"" +
@@ -122,13 +123,14 @@ std::vector<TrafficProblem> checkTrafficDocument(const TrafficDocument &doc) {
         }
         if (dc.periods.size() != static_cast<size_t>(doc.periods)) {
             add(Part::Profile, row,
-                "The profile of \"" + dc.name + "\" needs " + std::to_string(doc.periods) + " periods.");
+                "The profile of " + quotedText(dc.name) + " needs " + std::to_string(doc.periods) +
+                    " periods.");
             continue;
         }
         for (size_t h = 0; h < dc.periods.size(); ++h) {
             const TrafficPeriod &p = dc.periods[h];
             const int period = static_cast<int>(h);
-            const std::string where = " in period " + std::to_string(h + 1) + " of \"" + dc.name + "\"";
+            const std::string where = " in period " + std::to_string(h + 1) + " of " + quotedText(dc.name);
             if (p.flows.size() != ncat) {
                 add(Part::Profile, row, "The flows" + where + " do not match the categories.", period);
                 continue;

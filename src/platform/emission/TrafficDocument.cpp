@@ -29,7 +29,7 @@ struct Reading {
 
 bool readTitles(Reading &r, const std::string &firstTitle) {
     if (!r.in.next() || r.in.section() || !iequals(r.in.field(0), firstTitle)) {
-        return fail(r.error, r.in.expected("the column titles beginning with \"" + firstTitle + "\""));
+        return fail(r.error, r.in.expected("the column titles beginning with " + quotedText(firstTitle)));
     }
     return true;
 }
@@ -180,7 +180,7 @@ bool readProfile(Reading &r, const std::string &section) {
     size_t ncat = categories.size();
     std::string titles = "\"Period\"";
     for (const auto &c : categories) {
-        titles += ", \"" + c.name + "\"";
+        titles += ", " + quotedText(c.name);
     }
     titles += ", \"Speed light\", \"Speed heavy\", \"Cold start (%)\"";
     if (!r.in.next() || r.in.section() || r.in.size() != ncat + 4 || !iequals(r.in.field(0), "Period")) {

@@ -307,8 +307,8 @@ AccessRows::Read AccessRows::next(std::vector<Cell> *row, std::string *error) {
             if (!date) {
                 setError(error, "The Access file " + s.file + " is damaged: row " +
                                     std::to_string(s.rows + 1) + " of the table " + s.table +
-                                    " holds a date outside the years 100 to 9999 in the column " + col->name +
-                                    ".");
+                                    " holds a date outside the years 100 to 9999 in the column " +
+                                    visibleText(col->name) + ".");
                 return Read::Damaged;
             }
             (*row)[c] = std::move(*date);

@@ -277,8 +277,8 @@ private:
         std::size_t at = offset;
         Record r = next(at);
         if (r.type != kBof) {
-            throw Damage{"the sheet " + sheet.name + " does not begin where the workbook says (byte " +
-                         std::to_string(offset) + ")"};
+            throw Damage{"the sheet " + visibleText(sheet.name) +
+                         " does not begin where the workbook says (byte " + std::to_string(offset) + ")"};
         }
         Bounds bounds;
         bool anyCell = false;
@@ -461,7 +461,7 @@ private:
             ++filled;
         }
         if (bounds.known && bounds.rows > bounds.firstRow && filled < bounds.rows) {
-            throw Damage{"the sheet " + sheet.name + " ends before its declared size (" +
+            throw Damage{"the sheet " + visibleText(sheet.name) + " ends before its declared size (" +
                          std::to_string(anyCell ? lastRow + 1 : 0) + " of " + std::to_string(bounds.rows) +
                          " rows)"};
         }

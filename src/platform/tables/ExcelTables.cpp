@@ -6,8 +6,8 @@
 // Dates come as "yyyy-mm-dd[ hh:mm:ss]" texts, numbers as numbers, texts as
 // UTF-8.
 
-#include "platform/tables/TableBackends.h"
 #include "core/TextIO.h"
+#include "platform/tables/TableBackends.h"
 
 #include <freexl.h>
 
@@ -143,8 +143,8 @@ bool excelReadSheets(const std::string &file, std::vector<Sheet> *sheets, bool n
             unsigned short cols = 0;
             if (freexl_select_active_worksheet(xls.h, i) != FREEXL_OK ||
                 freexl_worksheet_dimensions(xls.h, &rows, &cols) != FREEXL_OK) {
-                setError(error,
-                         "The sheet " + sheet.name + " of the Excel file " + file + " cannot be read.");
+                setError(error, "The sheet " + visibleText(sheet.name) + " of the Excel file " + file +
+                                    " cannot be read.");
                 return false;
             }
             const BiffSheet *mine = walked ? walkedSheet(book, sheet.name, i) : nullptr;
@@ -155,8 +155,8 @@ bool excelReadSheets(const std::string &file, std::vector<Sheet> *sheets, bool n
                 for (unsigned short c = 0; c < cols; ++c) {
                     FreeXL_CellValue v;
                     if (freexl_get_cell_value(xls.h, r, c, &v) != FREEXL_OK) {
-                        setError(error,
-                                 "A cell of the sheet " + sheet.name + " in " + file + " cannot be read.");
+                        setError(error, "A cell of the sheet " + visibleText(sheet.name) + " in " + file +
+                                            " cannot be read.");
                         return false;
                     }
                     const BiffCell *ours = nullptr;
@@ -167,7 +167,8 @@ bool excelReadSheets(const std::string &file, std::vector<Sheet> *sheets, bool n
                     if (!cellValue(v, ours, mine != nullptr, &row[c])) {
                         setError(error, "The Excel file " + file + " is damaged: the cell in row " +
                                             std::to_string(r + 1) + ", column " + std::to_string(c + 1) +
-                                            " of the sheet " + sheet.name + " cannot be decoded.");
+                                            " of the sheet " + visibleText(sheet.name) +
+                                            " cannot be decoded.");
                         return false;
                     }
                 }

@@ -9,8 +9,8 @@
 // deleted, with its permissions (its rows of MSysACEs), its other rows kept
 // as they are.
 
-#include "platform/tables/JetDatabase.h"
 #include "core/TextIO.h"
+#include "platform/tables/JetDatabase.h"
 #include "platform/tables/TableBackends.h"
 
 #include <algorithm>
@@ -428,7 +428,8 @@ std::optional<std::string> nameKey(const Database &db, const std::string &name, 
                        ", whose keys this program does not know (only those of \"General\"); write the table "
                        "into a database made with the \"General\" sort order";
         } else {
-            *problem = "the table name " + name + " holds " + why + "; name the table without it";
+            *problem =
+                "the table name " + visibleText(name) + " holds " + why + "; name the table without it";
         }
     }
     return key;
@@ -475,9 +476,9 @@ bool addCatalogueEntry(Database &db, const std::string &name, std::uint32_t defP
     const Format &f = db.file.format;
     const auto stored = storedText(f, name);
     if (!stored) {
-        *problem = "the table name " + name + " holds \"" + missingFromCodePage(name, f.codePage) +
-                   "\", which the database's code page (" + std::to_string(f.codePage) +
-                   ") lacks; name the table without it";
+        *problem = "the table name " + visibleText(name) + " holds \"" +
+                   missingFromCodePage(name, f.codePage) + "\", which the database's code page (" +
+                   std::to_string(f.codePage) + ") lacks; name the table without it";
         return false;
     }
     Database::Entry e;
@@ -510,7 +511,7 @@ bool addCatalogueEntry(Database &db, const std::string &name, std::uint32_t defP
     for (auto &ri : db.catalogue.realIndexes) {
         const auto key = catalogueKey(db, ri, e.values);
         if (!key) {
-            *problem = "the table name " + name + " cannot be placed in the catalogue's index";
+            *problem = "the table name " + visibleText(name) + " cannot be placed in the catalogue's index";
             return false;
         }
         if (!insertIndexEntry(db, db.catalogue.page, ri.firstPage, ri.usedMap,

@@ -5,6 +5,7 @@
 // length bytes and UTF-16), 39 bytes a physical index (52) and 20 a logical
 // one (28).
 
+#include "core/TextIO.h"
 #include "platform/tables/JetFormat.h"
 
 #include <algorithm>
@@ -261,7 +262,7 @@ bool writeTableDef(File &file, const TableDef &def, std::string *problem) {
         wr16(p + l.cLength, c.length);
     }
     auto nameProblem = [&](const std::string &name) {
-        *problem = "the name " + name + " holds a character the database's code page (" +
+        *problem = "the name " + visibleText(name) + " holds a character the database's code page (" +
                    std::to_string(f.codePage) + ") lacks, or is too long";
         return false;
     };

@@ -252,10 +252,10 @@ bool rewriteRow(File &file, std::uint32_t pointer, const std::string &bytes) {
 std::string unreplaceable(const Database &db, const Database::Entry &e, TableDef *def) {
     const std::string name = e.name(db.file.format);
     if (e.flags() & kSystemFlags) {
-        return "its table " + name + " is a system table";
+        return "its table " + visibleText(name) + " is a system table";
     }
     if (e.values[9] || e.values[10]) {
-        return "its table " + name + " is linked to another database";
+        return "its table " + visibleText(name) + " is linked to another database";
     }
     std::string problem;
     if (!readTableDef(db.file, e.id() & 0xFFFFFF, def, &problem)) {
@@ -265,7 +265,7 @@ std::string unreplaceable(const Database &db, const Database::Entry &e, TableDef
     for (const auto &li : def->logicalIndexes) {
         foreign = foreign || li.relatedIndex != -1 || li.type == 2;
     }
-    return foreign ? "its table " + name +
+    return foreign ? "its table " + visibleText(name) +
                          " takes part in a relationship; delete the relationship in Access first"
                    : std::string();
 }
@@ -308,7 +308,7 @@ std::string nameTaken(const Database &db, const std::string &name, const std::st
         const std::string what = type == 1 ? "a table" : type == 5 ? "a query" : "an object";
         std::string problem = "it holds " + what + " named " + e.name(f);
         if (!sameAccessTableName(e.name(f), name)) {
-            problem += ", which Access takes for the same name as " + name +
+            problem += ", which Access takes for the same name as " + visibleText(name) +
                        " (they differ only in letter case or in marks Access does not sort by)";
         }
         problem += type == 1 ? "; write to " + e.name(f) + " to replace it, or choose another name"
@@ -344,7 +344,7 @@ bool putTable(Database &db, const NewTable &t, std::vector<std::uint32_t> *delet
             *problem = "it holds " + objectKind(e.type()) + " named " + e.name(f) +
                        (foldCase(e.name(f)) == foldCase(name)
                             ? ", and a table cannot have the name of a query or a linked table in Access"
-                            : ", which a table written as " + name +
+                            : ", which a table written as " + visibleText(name) +
                                   " would replace, and this program replaces only tables") +
                        "; give the table another name";
             return false;
@@ -401,7 +401,7 @@ bool putTable(Database &db, const NewTable &t, std::vector<std::uint32_t> *delet
     }
     const auto stored = f.jet3 ? storedText(f, name) : std::optional<std::string>(utf16(name));
     if (!stored) {
-        *problem = "the table name " + name + " holds a character the database's code page (" +
+        *problem = "the table name " + visibleText(name) + " holds a character the database's code page (" +
                    std::to_string(f.codePage) + ") lacks";
         return false;
     }
@@ -431,7 +431,7 @@ bool putTable(Database &db, const NewTable &t, std::vector<std::uint32_t> *delet
     e.values[5] = doubleBytes(db.now);
     e.values[14] = std::nullopt;
     if (!rewriteRow(db.file, e.page << 8 | e.row, encodeRow(db.catalogue.columns, e.values, f))) {
-        *problem = "the page of its catalogue that holds the table " + oldName +
+        *problem = "the page of its catalogue that holds the table " + visibleText(oldName) +
                    " has no room for its row anew; compact the database in Access (Compact and Repair) first";
         return false;
     }
@@ -606,8 +606,8 @@ bool jetWriteTables(const std::string &file, const std::vector<JetTable> &tables
     for (const auto &t : tables) {
         std::string problem;
         if (!putTable(db, {t.name, t.columns, t.rows}, &deleted, &problem)) {
-            setError(error, "The table " + t.name + " cannot be written into the Access file " + file + ": " +
-                                problem + ".");
+            setError(error, "The table " + visibleText(t.name) + " cannot be written into the Access file " +
+                                file + ": " + problem + ".");
             staged.discard();
             return false;
         }
@@ -692,7 +692,7 @@ bool jetCheckWritten(const std::string &file, const std::string &copy, const std
                 *failure = "could not be compared with the file (" + problem + ")";
                 return false;
             }
-            const std::string differs = "does not give the table " + info.name + " as before";
+            const std::string differs = "does not give the table " + visibleText(info.name) + " as before";
             if (!is.open(readBack, info.name, &problem) || is.fields() != was.fields()) {
                 *failure = differs;
                 return false;
@@ -728,7 +728,7 @@ bool jetCheckWritten(const std::string &file, const std::string &copy, const std
             reportIsolatedProgress("the table " + visibleText(t.name) + " written");
             AccessRows data;
             if (!data.open(readBack, t.name, &problem)) {
-                *failure = "does not give the table " + t.name + " back (" + problem + ")";
+                *failure = "does not give the table " + visibleText(t.name) + " back (" + problem + ")";
                 return false;
             }
             // Every row is read, so that a count that differs is told
@@ -748,17 +748,17 @@ bool jetCheckWritten(const std::string &file, const std::string &copy, const std
                 ++count;
             }
             if (read == AccessRows::Read::Damaged) {
-                *failure = "does not give the table " + t.name + " back (" + problem + ")";
+                *failure = "does not give the table " + visibleText(t.name) + " back (" + problem + ")";
                 return false;
             }
             if (count != expected || data.fields().size() != t.columns.size()) {
-                *failure = "gives the table " + t.name + " with " + std::to_string(count) + " rows of " +
-                           std::to_string(expected);
+                *failure = "gives the table " + visibleText(t.name) + " with " + std::to_string(count) +
+                           " rows of " + std::to_string(expected);
                 return false;
             }
             if (otherwise) {
-                *failure = "gives row " + std::to_string(firstOtherwise + 1) + " of the table " + t.name +
-                           " otherwise";
+                *failure = "gives row " + std::to_string(firstOtherwise + 1) + " of the table " +
+                           visibleText(t.name) + " otherwise";
                 return false;
             }
         }

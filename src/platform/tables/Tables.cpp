@@ -364,7 +364,7 @@ bool fitCell(Cell &c, ColumnType type, std::size_t column, std::string *error) {
         auto [p, ec] = b == std::string::npos ? std::from_chars(t.data(), t.data(), v)
                                               : std::from_chars(t.data() + b, t.data() + e + 1, v);
         if (b == std::string::npos || ec != std::errc() || p != t.data() + e + 1) {
-            setError(error, "The value \"" + *s + "\" does not fit the number column " +
+            setError(error, "The value " + quotedText(*s) + " does not fit the number column " +
                                 std::to_string(column + 1) + ".");
             return false;
         }
@@ -518,7 +518,7 @@ std::unique_ptr<TableWriter> TableSession::createTable(const std::string &file, 
     }
     for (const auto &c : columns) {
         if (invalidName(c.name)) {
-            setError(error, "The column name \"" + c.name + "\" for " + file +
+            setError(error, "The column name " + quotedText(c.name) + " for " + file +
                                 " holds \"[\", \"]\" or a control character.");
             return nullptr;
         }
@@ -530,7 +530,7 @@ std::unique_ptr<TableWriter> TableSession::createTable(const std::string &file, 
     if (kind == TableKind::Excel) {
         static const std::string forbidden = "*?/\\:";
         if (sheetName.size() > 31 || sheetName.find_first_of(forbidden) != std::string::npos) {
-            setError(error, "The sheet name \"" + table + "\" for " + file +
+            setError(error, "The sheet name " + quotedText(table) + " for " + file +
                                 " is longer than 31 characters or holds one of * ? / \\ :");
             return nullptr;
         }
@@ -623,10 +623,10 @@ std::unique_ptr<TableWriter> TableSession::createTable(const std::string &file, 
             (kind == TableKind::Lotus || sameTableNameIn(file, book->sheets[i].name, sheetName))) {
             setError(error, kind == TableKind::Lotus
                                 ? "The Lotus file " + file + " already receives the table " +
-                                      book->sheets[i].name + " of this run: a ." + ext +
+                                      visibleText(book->sheets[i].name) + " of this run: a ." + ext +
                                       " file holds one worksheet."
-                                : "The workbook " + file + " already receives a table named " + sheetName +
-                                      " in this run.");
+                                : "The workbook " + file + " already receives a table named " +
+                                      visibleText(sheetName) + " in this run.");
             return nullptr;
         }
     }

@@ -172,12 +172,13 @@ std::string valueText(const StatSource &source, const std::vector<float> &factor
                       const std::string &numberFormat, std::string *note) {
     const std::string key = c.word + comp.pollutant + "_" + series;
     if (!comp.known) {
-        *note = comp.pollutant + " of the limit values is not in the pollutant list: it has no results.";
+        *note = visibleText(comp.pollutant) +
+                " of the limit values is not in the pollutant list: it has no results.";
         return "--";
     }
     const StatVar *statVar = source.stats != nullptr ? source.stats->find(key) : nullptr;
     if (statVar == nullptr) {
-        *note = "There is no statistic " + key + " in these results.";
+        *note = "There is no statistic " + visibleText(key) + " in these results.";
         return "--";
     }
     float v = -99.0f;
@@ -190,7 +191,7 @@ std::string valueText(const StatSource &source, const std::vector<float> &factor
             *note = "The length of the period run is not known: the data capture cannot be given.";
         }
     } catch (const std::out_of_range &e) {
-        *note = "The statistic " + key + " cannot be shown: " + e.what() + ".";
+        *note = "The statistic " + visibleText(key) + " cannot be shown: " + e.what() + ".";
         return "--";
     }
     return v >= 0.0f ? Format(v, numberFormat) : "--"; // no pattern: the plain form

@@ -511,14 +511,16 @@ bool StreetResultsStore::streetStatistics(std::size_t i, KeyedList<StatVar> *sta
     const std::string &file = m_opened ? m_openedPath : m_path;
     std::string line;
     if (m_fd < 0 || !lineAt(m_fd, street.offset, line)) {
-        return fail("The results of " + street.name + " cannot be read from " + file + ".", error);
+        return fail("The results of " + visibleText(street.name) + " cannot be read from " + file + ".",
+                    error);
     }
     const std::size_t fields = m_streetFields + 2 * m_keys.size();
     // Every line of a saved file was found sound as it was opened: what is
     // not the street's line now (a change that kept the file's size and time
     // of change) is a file changed since.
     const std::string damaged =
-        m_opened ? changedText() : "The results of " + street.name + " in " + file + " are damaged.";
+        m_opened ? changedText()
+                 : "The results of " + visibleText(street.name) + " in " + file + " are damaged.";
     KeyedList<StatVar> out;
     try {
         if (msr::fieldCount(line) != fields) {

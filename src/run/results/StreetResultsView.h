@@ -31,6 +31,7 @@
 #include "core/KeptSizes.h"
 #include "core/KeyedList.h"
 #include "core/Pollutant.h"
+#include "core/TextIO.h"
 
 #include <array>
 #include <cstdint>
@@ -107,10 +108,11 @@ bool readViewLine(std::string_view line, const KeyedList<Pollutant> &stored, Res
 namespace msr {
 
 // What is wrong with a line of a results file, in the program's words (the
-// reader adds the file and the line).
+// reader adds the file and the line). The texts of the file it quotes are
+// shown visible (visibleText): a NUL would end the message there.
 class Refusal : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Refusal(const std::string &what) : std::runtime_error(visibleText(what)) {}
 };
 
 // Bounds of what a results file may hold, far beyond any real one (the

@@ -1,6 +1,7 @@
 #include "ui/common/DisplayText.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <cstddef>
@@ -100,6 +101,20 @@ int findEntry(const QComboBox *box, const std::string &text) {
         }
     }
     return -1;
+}
+
+namespace {
+constexpr const char *kFileTextProperty = "fileText";
+} // namespace
+
+void setFileText(QLineEdit *box, const std::string &text) {
+    box->setProperty(kFileTextProperty, QString::fromStdString(text));
+    box->setText(displayText(text, kDisplayLineChars));
+}
+
+std::string fileText(const QLineEdit *box) {
+    const QString text = box->property(kFileTextProperty).toString();
+    return (displayText(text, kDisplayLineChars) == box->text() ? text : box->text()).toStdString();
 }
 
 } // namespace vesk::ui

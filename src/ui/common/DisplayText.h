@@ -14,6 +14,7 @@
 #include <string_view>
 
 class QComboBox;
+class QLineEdit;
 
 namespace vesk::ui {
 
@@ -51,5 +52,12 @@ void addFileEntry(QComboBox *box, const std::string &text);
 void insertFileEntry(QComboBox *box, int index, const std::string &text);
 std::string entryText(const QComboBox *box, int index);
 int findEntry(const QComboBox *box, const std::string &text);
+
+// A read-only box that shows a text of a file (a file's stored name): the
+// box shows it through displayText (as long as a line of a text box) and
+// keeps the text itself, which fileText gives back while the box shows it.
+// A text the box was given otherwise (typed, cleared) is its own.
+void setFileText(QLineEdit *box, const std::string &text);
+std::string fileText(const QLineEdit *box);
 
 } // namespace vesk::ui

@@ -1,6 +1,7 @@
 #include "ui/editors/RowsTableModel.h"
 
 #include "core/Numbers.h"
+#include "ui/common/DisplayText.h"
 
 #include <QBrush>
 #include <QColor>
@@ -46,7 +47,11 @@ QVariant RowsTableModel::data(const QModelIndex &index, int role) const {
     }
     const Column &c = m_columns[static_cast<size_t>(index.column())];
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        // A text of a list is shown visible; its editor gets it as it stands.
+        const QVariant value = c.get(index.row());
+        return value.typeId() == QMetaType::QString ? QVariant(displayText(value.toString())) : value;
+    }
     case Qt::EditRole:
         return c.get(index.row());
     case Qt::TextAlignmentRole:
@@ -84,8 +89,10 @@ QVariant RowsTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Vertical) {
         return section + 1;
     }
-    return section >= 0 && section < columnCount() ? QVariant(m_columns[static_cast<size_t>(section)].title)
-                                                   : QVariant();
+    // Titles may be names of the lists (percentile definitions): shown visible.
+    return section >= 0 && section < columnCount()
+               ? QVariant(displayText(m_columns[static_cast<size_t>(section)].title))
+               : QVariant();
 }
 
 Qt::ItemFlags RowsTableModel::flags(const QModelIndex &index) const {

@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 #include "core/RecordIO.h"
+#include "ui/common/DisplayText.h"
 #include "ui/editors/RowsTableModel.h"
 
 #include <QBrush>
@@ -341,7 +342,7 @@ QVariant TrafficProfileModel::headerData(int section, Qt::Orientation orientatio
     }
     const int ncat = static_cast<int>(m_doc.categories.size());
     if (section < ncat) {
-        return QString::fromStdString(m_doc.categories[static_cast<size_t>(section)].name);
+        return displayText(m_doc.categories[static_cast<size_t>(section)].name);
     }
     static const char *const titles[] = {"Speed light", "Speed heavy", "Cold start (%)"};
     return section - ncat < 3 ? QString::fromLatin1(titles[section - ncat]) : QVariant();

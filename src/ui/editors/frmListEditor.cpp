@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "core/RecordIO.h"
 #include "core/TextIO.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/NamedButton.h"
 #include "ui/editors/RowsTableModel.h"
@@ -131,10 +132,10 @@ void frmListEditor::buildLayout() {
     tblRows = listTable(this, "tblRows");
     top->addWidget(tblRows, 2);
     auto *rowButtons = new QHBoxLayout;
-    btnAddRow =
-        namedButton(this, "btnAddRow", vehicles ? QStringLiteral("Add Category") : QStringLiteral("Add Fuel"));
+    btnAddRow = namedButton(this, "btnAddRow",
+                            vehicles ? QStringLiteral("Add Category") : QStringLiteral("Add Fuel"));
     btnRemoveRow = namedButton(this, "btnRemoveRow",
-                          vehicles ? QStringLiteral("Remove Category") : QStringLiteral("Remove Fuel"));
+                               vehicles ? QStringLiteral("Remove Category") : QStringLiteral("Remove Fuel"));
     rowButtons->addWidget(btnAddRow);
     rowButtons->addWidget(btnRemoveRow);
     rowButtons->addStretch();
@@ -148,10 +149,10 @@ void frmListEditor::buildLayout() {
     top->addWidget(tblSubRows, 2);
     auto *subButtons = new QHBoxLayout;
     btnAddSubRow = namedButton(this, "btnAddSubRow",
-                          vehicles ? QStringLiteral("Add Technology") : QStringLiteral("Add Content"));
+                               vehicles ? QStringLiteral("Add Technology") : QStringLiteral("Add Content"));
     btnRemoveSubRow =
         namedButton(this, "btnRemoveSubRow",
-               vehicles ? QStringLiteral("Remove Technology") : QStringLiteral("Remove Content"));
+                    vehicles ? QStringLiteral("Remove Technology") : QStringLiteral("Remove Content"));
     lblShareSum = new QLabel(this);
     lblShareSum->setObjectName(QStringLiteral("lblShareSum"));
     subButtons->addWidget(btnAddSubRow);
@@ -267,7 +268,7 @@ void frmListEditor::buildVehicleModels() {
     tblRows->setToolTip(QStringLiteral("Standard vehicle types: ") + [this] {
         QStringList names;
         for (size_t i = 1; i < m_typeNames.size(); ++i) {
-            names << qs(m_typeNames[i]);
+            names << displayText(m_typeNames[i]);
         }
         return names.join(QStringLiteral(", "));
     }());
@@ -310,10 +311,10 @@ void frmListEditor::buildFuelModels() {
 }
 
 void frmListEditor::showHead() {
-    lblFile->setText(m_path.empty() ? QStringLiteral("(not saved yet)") : qs(m_path));
+    lblFile->setText(m_path.empty() ? QStringLiteral("(not saved yet)") : displayText(m_path));
     const QString kind = m_kind == 1 ? QStringLiteral("Vehicle List") : QStringLiteral("Fuel List");
     setWindowTitle(kind + QStringLiteral(" - ") +
-                   (m_path.empty() ? QStringLiteral("New File") : qs(fileNamePart(m_path))));
+                   (m_path.empty() ? QStringLiteral("New File") : displayText(fileNamePart(m_path))));
     const auto &header = m_kind == 1 ? m_vehicles.headerLines : m_fuels.headerLines;
     QStringList description;
     for (const auto &h : header) {
@@ -360,7 +361,7 @@ void frmListEditor::listChanged(bool reshaped) {
         const std::string &name = m_vehicles.categories[static_cast<size_t>(m_chosen)].name;
         const double sum = m_vehicles.shareSum(name);
         const bool good = !m_fleetRows.empty() && std::fabs(sum - 100) <= kFleetShareTolerance_percent;
-        lblSubRows->setText(QStringLiteral("Fleet of ") + qs(name));
+        lblSubRows->setText(QStringLiteral("Fleet of ") + displayText(name));
         lblShareSum->setText(QStringLiteral("Sum of the shares: %1 %").arg(sum, 0, 'f', 1));
         lblShareSum->setStyleSheet(good ? QString() : QStringLiteral("color: rgb(180, 0, 0);"));
     } else {

@@ -5,6 +5,7 @@
 #include "core/Paths.h"
 #include "core/TextIO.h"
 #include "platform/emission/ListDocuments.h"
+#include "ui/common/DisplayText.h"
 #include "ui/editors/CurvePlot.h"
 #include "ui/editors/TrafficTableModels.h"
 
@@ -91,12 +92,11 @@ void frmTrafficEditor::setEditable(bool on) {
 }
 
 void frmTrafficEditor::showDocument() {
-    const QString name = m_path.empty() ? QStringLiteral("(not saved yet)") : QString::fromStdString(m_path);
+    const QString name = m_path.empty() ? QStringLiteral("(not saved yet)") : displayText(m_path);
     lblFile->setText(name);
-    setWindowTitle(
-        QStringLiteral("Traffic Data - ") +
-        (m_path.empty() ? QStringLiteral("New File") : QString::fromStdString(fileNamePart(m_path))) +
-        (m_data.ReadOnly ? QStringLiteral(" (view only)") : QString()));
+    setWindowTitle(QStringLiteral("Traffic Data - ") +
+                   (m_path.empty() ? QStringLiteral("New File") : displayText(fileNamePart(m_path))) +
+                   (m_data.ReadOnly ? QStringLiteral(" (view only)") : QString()));
     QStringList description;
     for (size_t i = 1; i < m_doc.headerLines.size(); ++i) {
         description << unquotedLine(m_doc.headerLines[i]);
@@ -151,9 +151,8 @@ void frmTrafficEditor::documentChanged(bool reshaped) {
 }
 
 void frmTrafficEditor::showFleet() {
-    lblVehicleList->setText(m_vehicleList.empty() ? QStringLiteral("(none)")
-                                                  : QString::fromStdString(m_vehicleList));
-    lblFuelList->setText(m_fuelList.empty() ? QStringLiteral("(none)") : QString::fromStdString(m_fuelList));
+    lblVehicleList->setText(m_vehicleList.empty() ? QStringLiteral("(none)") : displayText(m_vehicleList));
+    lblFuelList->setText(m_fuelList.empty() ? QStringLiteral("(none)") : displayText(m_fuelList));
     QString check;
     bool good = false;
     std::string name = m_vehicleList;
@@ -197,10 +196,8 @@ void frmTrafficEditor::plotProfile() {
     if (d >= 0 && d < static_cast<int>(m_doc.dayCases.size())) {
         const auto &periods = m_doc.dayCases[static_cast<size_t>(d)].periods;
         for (size_t c = 0; c < m_doc.categories.size(); ++c) {
-            PlotCurve curve{QString::fromStdString(m_doc.categories[c].name),
-                            CurvePlot::colour(static_cast<int>(c)),
-                            {},
-                            {}};
+            PlotCurve curve{
+                displayText(m_doc.categories[c].name), CurvePlot::colour(static_cast<int>(c)), {}, {}};
             for (size_t h = 0; h < periods.size(); ++h) {
                 curve.x.push_back(static_cast<double>(h + 1));
                 curve.y.push_back(c < periods[h].flows.size() ? periods[h].flows[c] : NAN);

@@ -141,11 +141,15 @@ QVariant StreetSetModel::data(const QModelIndex &index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) {
         return {};
     }
+    // Texts of the streets file are shown visible; an editor gets them as they stand.
+    auto text = [role](const std::string &t) {
+        return role == Qt::DisplayRole ? displayText(t) : QString::fromStdString(t);
+    };
     switch (index.column()) {
     case ColName:
-        return QString::fromStdString(e.street.StreetName);
+        return text(e.street.StreetName);
     case ColTrafficFile:
-        return QString::fromStdString(e.trafficFile);
+        return text(e.trafficFile);
     case ColSide:
         return sideOf(e.street);
     case ColSectors:

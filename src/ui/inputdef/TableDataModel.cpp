@@ -1,6 +1,7 @@
 #include "ui/inputdef/TableDataModel.h"
 
 #include "core/RecordIO.h"
+#include "ui/common/DisplayText.h"
 
 namespace vesk::ui {
 
@@ -30,7 +31,7 @@ QVariant TableDataModel::data(const QModelIndex &index, int role) const {
             return QString::fromStdString(formatNumber(*number));
         }
         if (const auto *text = std::get_if<std::string>(&cell)) {
-            return QString::fromStdString(*text);
+            return displayText(*text);
         }
         return QString();
     case Qt::TextAlignmentRole:

@@ -248,7 +248,8 @@ void frmFormatFile::fillKnownList(StatOutputType type) {
     ListVariables->clear();
     VarDescriptions.assign(1, std::string());
     for (const KnownVariable &v : m_known) {
-        auto *item = new QListWidgetItem(QString::fromStdString(v.name), ListVariables);
+        auto *item = new QListWidgetItem(displayText(v.name), ListVariables);
+        item->setData(Qt::UserRole, QString::fromStdString(v.name)); // what a choice inserts
         item->setToolTip(displayText(v.description));
         VarDescriptions.push_back(v.description);
     }
@@ -273,15 +274,16 @@ void frmFormatFile::Form_Load() {
     fillKnownList(StatOutputType::SingleStreet);
     lstProjectList->clear();
     for (const std::string &list : m_input.projectList) {
-        auto *item = new QListWidgetItem(QString::fromStdString(list), lstProjectList);
+        auto *item = new QListWidgetItem(displayText(list, kDisplayLineChars), lstProjectList);
         item->setToolTip(item->text());
+        item->setData(Qt::UserRole, QString::fromStdString(list)); // what a choice takes
     }
     // A layout edited without its data file (that of a country's standard
     // files while none is listed) has no file to show.
     const bool withFile = !m_input.fileName.empty();
-    setWindowTitle(withFile ? QStringLiteral("Format File [") + QString::fromStdString(m_input.fileName) +
-                                  QLatin1Char(']')
-                            : QStringLiteral("Format File"));
+    setWindowTitle(withFile
+                       ? QStringLiteral("Format File [") + displayText(m_input.fileName) + QLatin1Char(']')
+                       : QStringLiteral("Format File"));
     btnViewFile->setEnabled(withFile);
     btnViewHeader->setEnabled(withFile);
     TrackTyping = false;

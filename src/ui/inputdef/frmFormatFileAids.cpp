@@ -17,6 +17,7 @@
 #include "ui/inputdef/frmFormatFile.h"
 
 #include "core/Interaction.h"
+#include "ui/common/DisplayText.h"
 #include "ui/inputdef/ListTextBox.h"
 
 #include <QApplication>
@@ -224,7 +225,7 @@ void frmFormatFile::ListVariables_DblClick() {
         cursor.setPosition(std::min(WordStart, length));
         cursor.setPosition(std::min(WordStart + WordLength, length), QTextCursor::KeepAnchor);
     }
-    const QString name = item->text();
+    const QString name = item->data(Qt::UserRole).toString();
     cursor.insertText(cursor.selectedText().contains(QLatin1Char(',')) ? name + QStringLiteral(", ") : name);
     box->setTextCursor(cursor);
     hideKnownList();
@@ -280,7 +281,7 @@ void frmFormatFile::lstProjectList_DblClick() {
     QListWidgetItem *item = lstProjectList->currentItem();
     ListTextBox *box = ActiveListBox ? ActiveListBox : boxVariables;
     if (item != nullptr) {
-        box->setPlainText(item->text());
+        box->setPlainText(item->data(Qt::UserRole).toString());
     }
     lstProjectList->hide();
     box->setFocus();
@@ -290,7 +291,7 @@ void frmFormatFile::lstProjectList_CopyEntry() {
     QListWidgetItem *item = lstProjectList->currentItem();
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(item ? item->text() : QString());
+    clipboard->setText(item ? item->data(Qt::UserRole).toString() : QString());
 }
 
 bool frmFormatFile::eventFilter(QObject *watched, QEvent *event) {
@@ -427,7 +428,7 @@ void frmFormatFile::updateOkButton() {
     if (!names.empty()) {
         QStringList shown;
         for (const std::string &name : names) {
-            shown << QString::fromStdString(name);
+            shown << displayText(name);
         }
         why = QStringLiteral("Not a known variable name: %1. Correct the list (Enter checks it) before OK.")
                   .arg(shown.join(QStringLiteral(", ")));

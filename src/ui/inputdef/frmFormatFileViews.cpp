@@ -6,6 +6,7 @@
 
 #include "core/Interaction.h"
 #include "project/DataFileHeader.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/PictureFile.h"
 #include "ui/common/ScreenFit.h"
 #include "ui/inputdef/FloatingFrame.h"
@@ -104,7 +105,7 @@ void frmFormatFile::btnViewHeader_Click() {
     QStringList captions;
     int widest = 0;
     for (const std::string &name : header.names) {
-        const QString caption = QString::fromStdString(columnCaption(name, m_input.decimalSeparator));
+        const QString caption = displayText(columnCaption(name, m_input.decimalSeparator));
         captions << caption;
         widest = std::max(widest, metrics.horizontalAdvance(caption));
     }
@@ -145,9 +146,9 @@ void frmFormatFile::btnShowVariables_Click() {
     int widestDescription = 0;
     for (int k = 0; k < count; ++k) {
         const QString name = ListVariables->item(k)->text();
-        const QString description = QString::fromStdString(
-            static_cast<std::size_t>(k + 1) < VarDescriptions.size() ? VarDescriptions[k + 1]
-                                                                     : std::string());
+        const QString description =
+            displayText(static_cast<std::size_t>(k + 1) < VarDescriptions.size() ? VarDescriptions[k + 1]
+                                                                                 : std::string());
         MSFlexGrid1->setItem(k, 0, new QTableWidgetItem(name));
         MSFlexGrid1->setItem(k, 1, new QTableWidgetItem(description));
         widestName = std::max(widestName, metrics.horizontalAdvance(name) + 12);

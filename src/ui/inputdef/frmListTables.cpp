@@ -1,5 +1,7 @@
 #include "ui/inputdef/frmListTables.h"
 
+#include "ui/common/DisplayText.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,7 +16,11 @@ frmListTables::frmListTables(const QStringList &tables, QWidget *parent) : QDial
     setWindowTitle(QStringLiteral("Select a Data Table"));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->addItems(tables);
+    for (const QString &table : tables) {
+        // A table's name as its file holds it, shown visible.
+        auto *item = new QListWidgetItem(displayText(table), List1);
+        item->setData(Qt::UserRole, table);
+    }
     List1->installEventFilter(this);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -80,7 +86,7 @@ void frmListTables::acceptSelection() {
     if (List1->count() == 0 || item == nullptr || !item->isSelected()) {
         return;
     }
-    m_accepted = item->text();
+    m_accepted = item->data(Qt::UserRole).toString();
     accept();
 }
 

@@ -127,7 +127,7 @@ void frmNewStreet::Form_Load() {
     cmbYear->clear();
     for (const ScenarioYearItem &item : scenarioYearItems(s)) {
         cmbYear->addItem(QString::number(item.year));
-        cmbYear->setItemData(cmbYear->count() - 1, QString::fromStdString(item.tip), Qt::ToolTipRole);
+        cmbYear->setItemData(cmbYear->count() - 1, displayText(item.tip), Qt::ToolTipRole);
     }
     const int year = cmbYear->findText(QString::number(s.ScenarioYear));
     cmbYear->setCurrentIndex(year);
@@ -380,7 +380,7 @@ NewProjectForm frmNewStreet::formState() const {
                 : Option2[3]->isChecked() ? TrafficOption::HourlyFiles
                                           : TrafficOption::None;
     f.trafficTypeText = entryText(cmbTrfType, cmbTrfType->currentIndex());
-    f.trafficFileText = txtTrafficFile->text().toStdString();
+    f.trafficFileText = fileText(txtTrafficFile);
     f.stdTrafficChosen = StdTrafficChosen;
     f.adtText = txtADT->text().toStdString();
     f.speedText = txtTrfSpeed->text().toStdString();

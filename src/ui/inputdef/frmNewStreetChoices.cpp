@@ -30,8 +30,8 @@ namespace {
 
 // A file name in one of the dialog's lists; a name too long for the list is read whole in its tip.
 void addFileItem(QListWidget *list, const std::string &name) {
-    auto *item = new QListWidgetItem(QString::fromStdString(name), list);
-    item->setToolTip(item->text());
+    auto *item = new QListWidgetItem(displayText(name), list);
+    item->setToolTip(displayText(name, kDisplayLineChars));
 }
 } // namespace
 
@@ -75,7 +75,7 @@ void frmNewStreet::setTrafficFile(const std::string &name) {
     if (!name.empty() && addFile(m_state, kTrafficFileKind, -1, name, &error) < 0) {
         m_interaction.message(error, Icon::Critical);
     }
-    txtTrafficFile->setText(QString::fromStdString(m_state.TrafficFile));
+    setFileText(txtTrafficFile, m_state.TrafficFile);
 }
 
 // A counted traffic file carries its own amounts and speeds: the boxes are
@@ -222,7 +222,7 @@ void frmNewStreet::btnEditTraffic_Click() {
                 }
             }
             Option2[2]->setChecked(true);
-            txtTrafficFile->setText(QString::fromStdString(s.TrafficFile));
+            setFileText(txtTrafficFile, s.TrafficFile);
             UserTrafficFile = s.TrafficFile;
             StdTrafficChosen = false;
             UserTrafficChosen = !s.TrafficFile.empty();

@@ -9,6 +9,7 @@
 #include "core/Paths.h"
 #include "core/TextIO.h"
 #include "run/State.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/DriveLetterNames.h"
 #include "ui/inputdef/frmStreetConfig.h"
 #include "ui/inputdef/frmStreetSet.h"
@@ -121,8 +122,7 @@ void frmNewStreet::showMap(const StreetSetChoice &choice) {
     s.MapCoord2 = choice.mapCoord[1];
     s.MapCoord3 = choice.mapCoord[2];
     s.MapCoord4 = choice.mapCoord[3];
-    const QString caption =
-        QStringLiteral("Map Data [") + QString::fromStdString(s.MapFile) + QLatin1Char(']');
+    const QString caption = QStringLiteral("Map Data [") + displayText(s.MapFile) + QLatin1Char(']');
     FrameMap->setTitle(
         FrameMap->fontMetrics().elidedText(caption, Qt::ElideMiddle, std::max(FrameMap->width() - 20, 120)));
     FrameMap->setToolTip(caption);

@@ -2,8 +2,9 @@
 
 #include "core/Numbers.h"
 #include "project/ProjectFileState.h"
-#include "ui/inputdef/SectorTableModel.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/SketchBox.h"
+#include "ui/inputdef/SectorTableModel.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -78,7 +79,7 @@ frmStreetConfig::frmStreetConfig(const StreetConfig &config, const std::string &
 }
 
 void frmStreetConfig::buildLayout(const std::string &projectName) {
-    const QString project = QString::fromStdString(projectName);
+    const QString project = displayText(projectName);
     setWindowTitle(project.isEmpty() ? QStringLiteral("Street Configuration")
                                      : QStringLiteral("Street Configuration [%1]").arg(project));
 

@@ -4,6 +4,7 @@
 #include "core/Numbers.h"
 #include "core/Paths.h"
 #include "core/RecordIO.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/DriveLetterNames.h"
 #include "ui/common/NamedButton.h"
 #include "ui/inputdef/StreetSetModel.h"
@@ -154,7 +155,7 @@ bool frmStreetSet::openStreetsFile(const std::string &path) {
         return false;
     }
     m_model->setStreets(set);
-    txtStreetsFile->setText(QString::fromStdString(path));
+    setFileText(txtStreetsFile, path);
     if (m_model->rowCount() > 0) {
         tblStreets->selectRow(0);
     }
@@ -284,7 +285,7 @@ void frmStreetSet::btnOK_Click() {
         m_interaction.message(m_problem.toStdString(), Icon::Critical);
         return;
     }
-    std::string path = txtStreetsFile->text().toStdString();
+    std::string path = fileText(txtStreetsFile);
     if (path.empty()) {
         FileChoice choice;
         choice.title = "Save Streets File";
@@ -303,7 +304,7 @@ void frmStreetSet::btnOK_Click() {
         m_interaction.message("The streets file could not be saved.\r\n" + saved.message, Icon::Critical);
         return;
     }
-    txtStreetsFile->setText(QString::fromStdString(path));
+    setFileText(txtStreetsFile, path);
     m_result.streetsFile = path;
     m_result.mapFile = txtMapFile->text().trimmed().toStdString();
     for (int i = 0; i < 4; ++i) {

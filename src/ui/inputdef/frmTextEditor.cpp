@@ -1,6 +1,7 @@
 #include "ui/inputdef/frmTextEditor.h"
 
 #include "core/Interaction.h"
+#include "ui/common/DisplayText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,7 +89,7 @@ bool frmTextEditor::edit(const std::string &path, Interaction &interaction, QWid
 
 void frmTextEditor::setCaption() {
     setWindowTitle(QStringLiteral("WinVESK Text Editor - ") +
-                   (FileName.empty() ? QStringLiteral("Untitled") : QString::fromStdString(FileName)));
+                   (FileName.empty() ? QStringLiteral("Untitled") : displayText(FileName)));
 }
 
 bool frmTextEditor::OpenTextFile() {

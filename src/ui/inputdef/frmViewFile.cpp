@@ -4,6 +4,7 @@
 #include "core/TextIO.h"
 #include "platform/tables/TableAddress.h"
 #include "project/DataFileHeader.h"
+#include "ui/common/DisplayText.h"
 #include "ui/inputdef/TableDataModel.h"
 
 #include <QFontDatabase>
@@ -63,7 +64,7 @@ frmViewFile::frmViewFile(const std::string &path, const std::string &decimalSepa
     }
     QStringList captions;
     for (const std::string &field : data.fields) {
-        captions << QString::fromStdString(columnCaption(field, decimalSeparator));
+        captions << displayText(columnCaption(field, decimalSeparator));
     }
     DataGrid1->setModel(new TableDataModel(std::move(data), captions, DataGrid1));
     DataGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

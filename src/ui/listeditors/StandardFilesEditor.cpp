@@ -143,14 +143,22 @@ bool StandardFilesEditor::readList(bool askForMissing) {
 void StandardFilesEditor::showFiles() {
     m_filling = true;
     lstFiles->clear();
-    for (const StandardFile &f : m_files) {
-        lstFiles->addItem(QString::fromStdString(f.fileName));
-        lstFiles->item(lstFiles->count() - 1)
-            ->setToolTip(displayText(f.fileName, kDisplayLineChars)); // a long name whole
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        lstFiles->addItem(QString());
+        showEntry(static_cast<int>(i));
     }
     m_filling = false;
     lstFiles->setCurrentRow(m_files.empty() ? -1 : 0);
     lstFiles_Click();
+}
+
+void StandardFilesEditor::showEntry(int row) {
+    // The file's name as the list holds it is the entry's data; the entry shows it visible.
+    const std::string &name = m_files[static_cast<std::size_t>(row)].fileName;
+    QListWidgetItem *item = lstFiles->item(row);
+    item->setText(displayText(name));
+    item->setToolTip(displayText(name, kDisplayLineChars)); // a long name whole
+    item->setData(Qt::UserRole, QString::fromStdString(name));
 }
 
 int StandardFilesEditor::current() const {
@@ -218,8 +226,8 @@ void StandardFilesEditor::btnAddFile_Click() {
     const int at = current() + 1;
     m_files.insert(m_files.begin() + at, StandardFile{{}, storedName(chosen), {}});
     m_filling = true;
-    lstFiles->insertItem(at, QString::fromStdString(m_files[static_cast<std::size_t>(at)].fileName));
-    lstFiles->item(at)->setToolTip(lstFiles->item(at)->text());
+    lstFiles->insertItem(at, QString());
+    showEntry(at);
     m_filling = false;
     selectEntry(at);
     ListChanged = true;
@@ -230,14 +238,13 @@ void StandardFilesEditor::btnChangeFile_Click() {
     if (row < 0) {
         return;
     }
-    const std::string chosen =
-        chooseDataFile(m_kind.fileKind, QStringLiteral("Change File"), lstFiles->item(row)->text());
+    const std::string chosen = chooseDataFile(m_kind.fileKind, QStringLiteral("Change File"),
+                                              lstFiles->item(row)->data(Qt::UserRole).toString());
     if (chosen.empty() || !acceptFile(chosen)) {
         return;
     }
     m_files[static_cast<std::size_t>(row)].fileName = storedName(chosen);
-    lstFiles->item(row)->setText(QString::fromStdString(m_files[static_cast<std::size_t>(row)].fileName));
-    lstFiles->item(row)->setToolTip(lstFiles->item(row)->text());
+    showEntry(row);
     ListChanged = true;
 }
 
@@ -297,8 +304,7 @@ bool StandardFilesEditor::saveFileList(const std::function<bool(std::vector<Stan
     }
     m_files = files;
     for (std::size_t i = 0; i < m_files.size(); ++i) {
-        lstFiles->item(static_cast<int>(i))->setText(QString::fromStdString(m_files[i].fileName));
-        lstFiles->item(static_cast<int>(i))->setToolTip(lstFiles->item(static_cast<int>(i))->text());
+        showEntry(static_cast<int>(i));
     }
     ListChanged = false;
     // A list that was empty before: its first list with files is the backup.

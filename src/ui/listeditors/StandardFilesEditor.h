@@ -81,6 +81,9 @@ protected:
     // Reads the list (asking to create a missing one); false when it could not be read.
     bool readList(bool askForMissing);
     void showFiles();
+    // Sets entry row of the list from m_files: its file name shown visible
+    // (displayText), the name as it stands kept as the entry's data.
+    void showEntry(int row);
     int current() const;
     void selectEntry(int row);
     // The blank-name check of a save: true (after the message, the entry

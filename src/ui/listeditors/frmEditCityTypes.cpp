@@ -291,7 +291,7 @@ void frmEditCityTypes::cmbPollutants_Click() {
 void frmEditCityTypes::showDataFile() {
     const int k = selectedPollutant();
     const std::string file = k < 0 ? std::string() : m_dataFiles[static_cast<std::size_t>(k)];
-    const QString text = file.empty() ? QString::fromLatin1(kNoData) : QString::fromStdString(file);
+    const QString text = file.empty() ? QString::fromLatin1(kNoData) : displayText(file, kDisplayLineChars);
     // A name too long for the box is shortened in its middle; the tip holds it whole.
     const int room = std::max(txtDataFile->width() - 12, 200);
     txtDataFile->setText(txtDataFile->fontMetrics().elidedText(text, Qt::ElideMiddle, room));

@@ -6,6 +6,7 @@
 #include "core/Numbers.h"
 #include "core/RecordIO.h"
 #include "core/TextIO.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/EngineState.h"
 #include "ui/editors/RowsTableModel.h"
 
@@ -198,8 +199,7 @@ void frmEditLimitVal::buildEntries() {
         Entry e;
         const Pollutant *p = m_state.PollutantList.find(block.name);
         e.marked = p == nullptr;
-        e.text = e.marked ? QString::fromStdString(block.name) + QStringLiteral(" - !")
-                          : QString::fromStdString(p->LongName);
+        e.text = e.marked ? displayText(block.name) + QStringLiteral(" - !") : displayText(p->LongName);
         e.block = std::move(block);
         m_entries.push_back(std::move(e));
     }
@@ -211,7 +211,7 @@ void frmEditLimitVal::buildEntries() {
         if (!listed) {
             Entry e;
             e.block.name = p.Name;
-            e.text = QString::fromStdString(p.LongName);
+            e.text = displayText(p.LongName);
             e.added = true;
             m_entries.push_back(std::move(e));
         }

@@ -5,6 +5,7 @@
 #include "core/Paths.h"
 #include "core/TextIO.h"
 #include "ui/common/DesktopDocuments.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/DriveLetterNames.h"
 #include "ui/common/EngineState.h"
 #include "ui/editors/EditorComponents.h"
@@ -119,7 +120,7 @@ frmEditScenarios::frmEditScenarios(State &state, Interaction &ui, HelpSystem *he
             if (!chooseListFile(index.row(), index.column())) {
                 return std::nullopt;
             }
-            return index.data().toString();
+            return index.data(Qt::EditRole).toString();
         },
         this);
     DataGrid1->setItemDelegateForColumn(VehicleFile, files);
@@ -232,7 +233,8 @@ std::string frmEditScenarios::resolvedIn(const std::string &stored, const std::s
 
 void frmEditScenarios::showDatabase(const std::string &stored) {
     const bool any = !stored.empty();
-    txtDataFile->setText(any ? QString::fromStdString(stored) : QString::fromLatin1(kNoScenarioData));
+    m_database = stored;
+    txtDataFile->setText(any ? displayText(stored, kDisplayLineChars) : QString::fromLatin1(kNoScenarioData));
     for (QWidget *w : std::initializer_list<QWidget *>{btnView, btnDelete, txtStartEnd[1], txtStartEnd[2]}) {
         w->setEnabled(any);
     }
@@ -340,8 +342,8 @@ void frmEditScenarios::btnListFile_Click() {
 }
 
 void frmEditScenarios::btnView_Click() {
-    const std::string stored = txtDataFile->text().toStdString();
-    if (stored == kNoScenarioData || refuseDriveLetterName(m_ui, stored, "the fleet database file")) {
+    const std::string &stored = m_database;
+    if (stored.empty() || refuseDriveLetterName(m_ui, stored, "the fleet database file")) {
         return;
     }
     const std::string path = findExisting(resolvedIn(stored, m_state.TrafficDir));
@@ -365,7 +367,7 @@ void frmEditScenarios::btnChange_Click() {
         return;
     }
     const std::string stored = storedIn(*chosen, m_state.TrafficDir);
-    if (!iequals(stored, txtDataFile->text().toStdString())) {
+    if (!iequals(stored, m_database)) {
         ListChanged = true;
     }
     showDatabase(stored);
@@ -390,9 +392,8 @@ std::optional<int> frmEditScenarios::boxYear(int index) const {
 
 ScenarioList frmEditScenarios::listToSave() const {
     ScenarioList list;
-    const std::string shown = txtDataFile->text().toStdString();
-    if (!iequals(shown, kNoScenarioData)) {
-        list.fleetDatabase = shown;
+    if (!m_database.empty()) {
+        list.fleetDatabase = m_database;
         list.firstYear = boxYear(1).value_or(0);
         list.lastYear = boxYear(2).value_or(0);
     }

@@ -65,6 +65,7 @@ private:
     void buildScenarioGrid();
     void updateLargestYear();
     void enableListFileButton();
+    // Shows the fleet database's stored name visible; m_database keeps it as it stands.
     void showDatabase(const std::string &stored);
     // The year of a typed year box ("" or no number: nullopt).
     std::optional<int> boxYear(int index) const;
@@ -74,6 +75,7 @@ private:
     std::vector<ScenarioRow> m_rows;
     int LoadedFirstYear = 0, LoadedLastYear = 0;
     std::string ListFolder;
+    std::string m_database; // the fleet database as the list names it, "" for none
     RowsTableModel *m_model = nullptr;
 };
 

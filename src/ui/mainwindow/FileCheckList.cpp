@@ -1,11 +1,23 @@
 #include "ui/mainwindow/FileCheckList.h"
 
+#include "ui/common/DisplayText.h"
 #include "ui/common/ListEntryTip.h"
 
 #include <QPainter>
 #include <QPalette>
 
 namespace vesk::ui {
+
+namespace {
+
+// An entry shows its file's name visible, as long as the entry tip shows it
+// (the list cuts a long name in the middle); the name itself is its data.
+void showName(QListWidgetItem *item, const QString &name) {
+    item->setText(displayText(name, kDisplayLineChars));
+    item->setData(Qt::UserRole, name);
+}
+
+} // namespace
 
 FileCheckList::FileCheckList(int kind, QWidget *parent) : QListWidget(parent), m_kind(kind) {
     setObjectName(QStringLiteral("List1_%1").arg(kind));
@@ -25,7 +37,8 @@ QColor FileCheckList::grey() {
 }
 
 void FileCheckList::insertFile(int position, const QString &text, bool checked) {
-    auto *item = new QListWidgetItem(text);
+    auto *item = new QListWidgetItem;
+    showName(item, text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     m_settingCheck = true;
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
@@ -60,12 +73,12 @@ void FileCheckList::setColour(int position, const QColor &colour) {
 
 QString FileCheckList::text(int position) const {
     const QListWidgetItem *it = item(position);
-    return it ? it->text() : QString();
+    return it ? it->data(Qt::UserRole).toString() : QString();
 }
 
 void FileCheckList::setText(int position, const QString &text) {
     if (QListWidgetItem *it = item(position)) {
-        it->setText(text);
+        showName(it, text);
     }
 }
 

@@ -25,7 +25,8 @@ public:
     static QColor red() { return QColor(255, 0, 0); }
     static QColor black() { return QColor(0, 0, 0); }
 
-    // Item operations by position (0-based).
+    // Item operations by position (0-based). An entry shows its file's name
+    // through displayText; text() gives the name as it stands.
     void insertFile(int position, const QString &text, bool checked);
     bool isChecked(int position) const;
     void setChecked(int position, bool checked);

@@ -13,6 +13,7 @@
 #include "core/TextIO.h"
 #include "project/CommandLine.h"
 #include "project/FileLists.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/DriveLetterNames.h"
 #include "ui/editors/EditorComponents.h"
 #include "ui/inputdef/frmTextEditor.h"
@@ -193,9 +194,10 @@ void frmRun::menOpenTrf_Click() {
 void frmRun::showListFiles() {
     const bool fleet = !m_state.VehicleListFile.empty();
     const bool fuel = !m_state.FuelListFile.empty();
-    lblFleet[1]->setText(fleet ? qs(ListFilePath(m_state, m_state.VehicleListFile))
+    lblFleet[1]->setText(fleet ? displayText(ListFilePath(m_state, m_state.VehicleListFile))
                                : QStringLiteral("(missing)"));
-    lblFuel[1]->setText(fuel ? qs(ListFilePath(m_state, m_state.FuelListFile)) : QStringLiteral("(missing)"));
+    lblFuel[1]->setText(fuel ? displayText(ListFilePath(m_state, m_state.FuelListFile))
+                             : QStringLiteral("(missing)"));
     enableCommand(action(QStringLiteral("menEditVehicleList")), fleet);
     enableKey(QStringLiteral("Fleet"), fleet);
     enableCommand(action(QStringLiteral("menEditFuelList")), fuel);

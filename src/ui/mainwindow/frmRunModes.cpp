@@ -32,11 +32,12 @@ QString frmRun::trafficPath() const {
     if (t.empty()) {
         return {};
     }
-    return QString::fromStdString(findStoredInput(t, m_state.WorkDir, trafficDir(), m_state.AppDir));
+    return displayText(findStoredInput(t, m_state.WorkDir, trafficDir(), m_state.AppDir), kDisplayLineChars);
 }
 
 QString frmRun::workInputLabel(const std::string &stored) const {
-    return QString::fromStdString(findStoredInput(stored, m_state.WorkDir, m_state.WorkDir, m_state.AppDir));
+    return displayText(findStoredInput(stored, m_state.WorkDir, m_state.WorkDir, m_state.AppDir),
+                       kDisplayLineChars);
 }
 
 void frmRun::trafficRefresh() {

@@ -128,7 +128,7 @@ void frmRun::refreshMRUMenu() {
         const bool used = i <= m_state.MRULastIndex;
         a->setVisible(used);
         if (used) {
-            a->setText(QString::fromStdString(MRUCaption(m_state, i)));
+            a->setText(displayText(MRUCaption(m_state, i)));
             any = true;
         }
     }

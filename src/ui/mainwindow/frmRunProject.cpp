@@ -1,6 +1,7 @@
 // New, Open, Save, Close and Exit: the window's part of going from one
 // project to the next. The questions and the file work are the engine's.
 
+#include "ui/common/DisplayText.h"
 #include "ui/common/EngineState.h"
 
 #include "core/CountryLists.h"
@@ -252,14 +253,14 @@ void frmRun::menNew_Click() {
     }
     showProjectLoaded();
     setUpEmissions();
-    setWindowTitle(QString::fromStdString(windowCaption(m_state)));
+    setWindowTitle(displayText(windowCaption(m_state)));
 }
 
 void frmRun::menSave_Click() {
     const StoredFileNames shown = storedFileNames(m_state);
     if (saveProject(m_state, m_interaction) == SaveResult::Saved) {
         m_state.ProjectName = m_state.ProjectFile;
-        setWindowTitle(QString::fromStdString(windowCaption(m_state)));
+        setWindowTitle(displayText(windowCaption(m_state)));
         refreshMRUMenu();
     }
     showStoredNames(shown);
@@ -269,7 +270,7 @@ void frmRun::menSaveAs_Click() {
     const StoredFileNames shown = storedFileNames(m_state);
     if (saveProjectAs(m_state, m_interaction) == SaveResult::Saved) {
         m_state.ProjectName = m_state.ProjectFile;
-        setWindowTitle(QString::fromStdString(windowCaption(m_state)));
+        setWindowTitle(displayText(windowCaption(m_state)));
         refreshMRUMenu();
     }
     showStoredNames(shown);

@@ -243,7 +243,7 @@ void frmRun::fillYearBox() {
 
 void frmRun::showProjectLoaded() {
     clearRunStatus();
-    setWindowTitle(QString::fromStdString(windowCaption(m_state)));
+    setWindowTitle(displayText(windowCaption(m_state)));
     boxLabel->setVisible(false);
     setMenuVisible(menu(QStringLiteral("menProject")), true);
     setMenuVisible(menu(QStringLiteral("menView")), true);

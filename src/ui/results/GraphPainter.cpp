@@ -1,5 +1,6 @@
 #include "ui/results/GraphPainter.h"
 
+#include "ui/common/DisplayText.h"
 #include "ui/common/PictureFile.h"
 
 #include <QFontMetricsF>
@@ -28,7 +29,7 @@ QColor toColour(const GraphRgb &c) {
 void paintText(QPainter &painter, const GraphText &t, double dpiY) {
     const QFont font = graphFont(t.size_pt, dpiY);
     const QFontMetricsF metrics(font, painter.device());
-    const QString text = QString::fromStdString(t.text);
+    const QString text = displayText(t.text);
     const double width = metrics.horizontalAdvance(text);
     QPointF baseline;
     switch (t.h) {

@@ -1,5 +1,6 @@
 #include "ui/results/ResultsTablePainter.h"
 
+#include "ui/common/DisplayText.h"
 #include "ui/results/ResultsTableModel.h"
 
 #include <QFontMetricsF>
@@ -37,8 +38,7 @@ void widenColumnsToFit(results::ResultsPage &page, const QFont &font, const QPai
             const results::ResultsCell &cell = page.cell(r, c);
             const auto [at, isNew] = measured[cell.bold ? 1 : 0].try_emplace(cell.text, 0.0);
             if (isNew) {
-                at->second =
-                    (cell.bold ? strong : plain).horizontalAdvance(QString::fromStdString(cell.text));
+                at->second = (cell.bold ? strong : plain).horizontalAdvance(displayText(cell.text));
             }
             const double text = at->second;
             // A text too long for any screen still gives a width an int holds.
@@ -87,7 +87,7 @@ void paintResultsTable(QPainter &painter, const results::ResultsPage &page, QPoi
             const Qt::Alignment align =
                 cell.align == results::CellAlign::Left ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
             painter.drawText(box.adjusted(padding, 0, -padding, 0),
-                             static_cast<int>(align) | Qt::TextSingleLine, QString::fromStdString(cell.text));
+                             static_cast<int>(align) | Qt::TextSingleLine, displayText(cell.text));
         }
         y += height;
     }

@@ -106,7 +106,7 @@ QVariant StreetListModel::data(const QModelIndex &index, int role) const {
             const results::SummaryColumn &sc = columns()[static_cast<std::size_t>(k)];
             return (sc.leastShare ? QStringLiteral("Below the least data capture of %1 %2")
                                   : QStringLiteral("Above the limit value of %1 %2"))
-                .arg(QString::fromStdString(plainNumberText(sc.limit, 7)), QString::fromStdString(sc.unit));
+                .arg(QString::fromStdString(plainNumberText(sc.limit, 7)), displayText(sc.unit));
         }
         return street.active
                    ? QVariant()
@@ -142,11 +142,10 @@ QVariant StreetListModel::headerData(int section, Qt::Orientation orientation, i
     if (k >= 0 && k < static_cast<int>(columns().size())) {
         const results::SummaryColumn &sc = columns()[static_cast<std::size_t>(k)];
         // The pollutant, the statistic, then the limit value with its unit.
-        const QString caption = QString::fromStdString(sc.caption);
+        const QString caption = displayText(sc.caption);
         const qsizetype blank = caption.indexOf(QLatin1Char(' '));
         return caption.left(blank) + QLatin1Char('\n') + caption.mid(blank + 1) + QStringLiteral("\nlimit ") +
-               QString::fromStdString(plainNumberText(sc.limit, 7)) + QLatin1Char(' ') +
-               QString::fromStdString(sc.unit);
+               QString::fromStdString(plainNumberText(sc.limit, 7)) + QLatin1Char(' ') + displayText(sc.unit);
     }
     return QStringLiteral("Limit values\nexceeded");
 }

@@ -1,5 +1,7 @@
 #include "ui/results/frmAnimation.h"
 
+#include "ui/common/DisplayText.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -33,8 +35,8 @@ void frmAnimation::showEvent(QShowEvent *event) {
 }
 
 void frmAnimation::showCopying(const QString &from, const QString &to) {
-    Label1->setText(from);
-    Label2->setText(to);
+    Label1->setText(displayText(from, kDisplayLineChars)); // names of a package's list of files
+    Label2->setText(displayText(to, kDisplayLineChars));
     Animation1->setRange(0, 0); // a busy bar runs by itself
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -98,9 +98,9 @@ void frmMultiStreetResults::setStore(std::shared_ptr<results::StreetResultsStore
         for (const std::string &line : results::streetListKeyInfo(*s)) {
             lines << displayText(line, kDisplayLineChars);
         }
-        setWindowTitle(QString::fromStdString(
-            results::resultsCaption(displayText(s->title()).toStdString(),
-                                    displayText(s->calcTime()).toStdString(), ResultFileName())));
+        setWindowTitle(QString::fromStdString(results::resultsCaption(
+            displayText(s->title()).toStdString(), displayText(s->calcTime()).toStdString(),
+            displayText(ResultFileName()).toStdString())));
     }
     txtKeyInfo->setPlainText(lines.join(QLatin1Char('\n')));
     grdStreets->resizeColumnsToContents();
@@ -205,9 +205,9 @@ void frmMultiStreetResults::btnSave_Click() {
         m_interaction.message("The results could not be saved.\r\n" + error, Icon::Critical);
         return;
     }
-    setWindowTitle(QString::fromStdString(
-        results::resultsCaption(displayText(store->title()).toStdString(),
-                                displayText(store->calcTime()).toStdString(), ResultFileName())));
+    setWindowTitle(QString::fromStdString(results::resultsCaption(
+        displayText(store->title()).toStdString(), displayText(store->calcTime()).toStdString(),
+        displayText(ResultFileName()).toStdString())));
 }
 
 void frmMultiStreetResults::btnOpen_Click() {

@@ -85,7 +85,7 @@ void frmShowResults::setupUi() {
     connect(menColumns, &QAction::triggered, this, &frmShowResults::menColumns_Click);
     menWindow = bar->addMenu(QStringLiteral("&Window"));
     menWindow->setObjectName(QStringLiteral("menWindow"));
-    addWindowItem(QString());
+    addWindowItem(std::string());
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menHelp"));
     QAction *helpTopic = menuItem(help, "menHelpResults", QStringLiteral("Results Summary Help"));
@@ -200,14 +200,24 @@ void frmShowResults::setupUi() {
     resize(1240, 640);
 }
 
-QAction *frmShowResults::addWindowItem(const QString &caption) {
-    QAction *item = menWindow->addAction(caption);
+QAction *frmShowResults::addWindowItem(const std::string &path) {
+    QAction *item = menWindow->addAction(QString());
+    nameWindowItem(item, path);
     const int index = static_cast<int>(menNewFile.size());
     item->setObjectName(QStringLiteral("menNewFile_%1").arg(index));
     item->setCheckable(true);
     connect(item, &QAction::triggered, this, [this, index] { menNewFile_Click(index); });
     menNewFile.push_back(item);
     return item;
+}
+
+void frmShowResults::nameWindowItem(QAction *item, const std::string &path) {
+    item->setText(displayText(path));
+    item->setData(QString::fromStdString(path));
+}
+
+std::string frmShowResults::windowItemPath(std::size_t index) const {
+    return menNewFile[index]->data().toString().toStdString();
 }
 
 bool frmShowResults::Form_Load() {
@@ -226,7 +236,7 @@ bool frmShowResults::Form_Load() {
         return OpenError == 0;
     }
     ReLoad();
-    menNewFile[0]->setText(QString::fromStdString(m_state.ResultFileName));
+    nameWindowItem(menNewFile[0], m_state.ResultFileName);
     menNewFile[0]->setVisible(true);
     checkWindowItem(0);
     OpenedItem = ShownItem = 0;
@@ -251,8 +261,9 @@ void frmShowResults::ReLoad() {
     menColumns->setEnabled(true);
     fillPageList(results::resultsPageNames(m_state.NumReceptors, m_run.recHeight));
     m_streetShown = m_run.facts.streetName;
-    setWindowTitle(QString::fromStdString(results::resultsCaption(
-        displayText(m_run.facts.streetName).toStdString(), m_run.facts.calcTime, m_state.ResultFileName)));
+    setWindowTitle(QString::fromStdString(
+        results::resultsCaption(displayText(m_run.facts.streetName).toStdString(), m_run.facts.calcTime,
+                                displayText(m_state.ResultFileName).toStdString())));
     CurrentPage = 0;
     WriteResults();
     showRunKeyInfo();

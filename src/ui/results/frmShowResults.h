@@ -140,7 +140,11 @@ protected:
 
 private:
     void setupUi();
-    QAction *addWindowItem(const QString &caption);
+    // The Window menu's items of the results shown: each shows its file's
+    // path through displayText and keeps the path as it stands as its data.
+    QAction *addWindowItem(const std::string &path);
+    static void nameWindowItem(QAction *item, const std::string &path);
+    std::string windowItemPath(std::size_t index) const;
     // Reads a result file into the window; false (nothing changed) when it cannot be read.
     bool openResultFile(const std::string &path, bool named);
     void checkWindowItem(int index);

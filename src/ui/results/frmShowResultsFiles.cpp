@@ -83,12 +83,11 @@ void frmShowResults::menSave_Click() {
         m_state.LastResultFile = *path;
     }
     QString caption = windowTitle();
-    caption.replace(QStringLiteral("[") + QString::fromStdString(withoutBrackets(oldName)) +
-                        QStringLiteral("]"),
-                    QStringLiteral("[") + QString::fromStdString(*path) + QStringLiteral("]"));
+    caption.replace(QStringLiteral("[") + displayText(withoutBrackets(oldName)) + QStringLiteral("]"),
+                    QStringLiteral("[") + displayText(withoutBrackets(*path)) + QStringLiteral("]"));
     setWindowTitle(caption);
     if (OpenedItem >= 0 && static_cast<std::size_t>(OpenedItem) < menNewFile.size()) {
-        menNewFile[static_cast<std::size_t>(OpenedItem)]->setText(QString::fromStdString(*path));
+        nameWindowItem(menNewFile[static_cast<std::size_t>(OpenedItem)], *path);
     }
 }
 
@@ -113,7 +112,7 @@ void frmShowResults::menOpen_Click() {
     }
     // A file the Window menu already lists is shown through its item, not listed twice.
     for (std::size_t k = 0; k < menNewFile.size(); ++k) {
-        if (menNewFile[k]->isVisible() && sameFile(menNewFile[k]->text().toStdString(), *chosen)) {
+        if (menNewFile[k]->isVisible() && sameFile(windowItemPath(k), *chosen)) {
             if (static_cast<int>(k) == ShownItem && k != 0) {
                 openResultFile(*chosen, true); // read again: the file may have changed
             } else {
@@ -147,15 +146,16 @@ bool frmShowResults::openResultFile(const std::string &path, bool named) {
         LastResultFolder = folderPart(path);
         ++FileItemCount;
         OpenedItem = FileItemCount;
-        addWindowItem(QString::fromStdString(path));
+        addWindowItem(path);
         checkWindowItem(OpenedItem);
     }
     m_state.ResultFileName = path;
     std::string street, calcTime;
     results::splitFirstKeyInfoLine(contents.keyInfo.front(), &street, &calcTime);
     m_streetShown = street;
-    setWindowTitle(QString::fromStdString(results::resultsCaption(
-        displayText(street).toStdString(), displayText(calcTime).toStdString(), path)));
+    setWindowTitle(QString::fromStdString(results::resultsCaption(displayText(street).toStdString(),
+                                                                  displayText(calcTime).toStdString(),
+                                                                  displayText(path).toStdString())));
     QStringList lines;
     for (const std::string &line : contents.keyInfo) {
         lines << displayText(line, kDisplayLineChars);
@@ -186,7 +186,7 @@ void frmShowResults::menNewFile_Click(int index) {
         return;
     }
     const std::string shownName = m_state.ResultFileName;
-    m_state.ResultFileName = menNewFile[static_cast<std::size_t>(index)]->text().toStdString();
+    m_state.ResultFileName = windowItemPath(static_cast<std::size_t>(index));
     checkWindowItem(index);
     if (index != 0) {
         OpenedItem = index;

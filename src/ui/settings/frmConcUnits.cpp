@@ -3,6 +3,7 @@
 #include "core/Interaction.h"
 #include "core/Numbers.h"
 #include "run/State.h"
+#include "ui/common/DisplayText.h"
 #include "ui/settings/EditBoxes.h"
 
 #include <QApplication>
@@ -30,8 +31,7 @@ frmConcUnits::frmConcUnits(State &state, Interaction &interaction, QWidget *pare
     auto *outputGrid = new QGridLayout(frameOutput);
     m_choices = unitChoicesFrom(m_state);
     for (int i = 0; i <= m_state.NPol; ++i) {
-        const QString name =
-            i == 0 ? QStringLiteral("NOX") : QString::fromStdString(m_state.PollutantLongNames[i]);
+        const QString name = i == 0 ? QStringLiteral("NOX") : displayText(m_state.PollutantLongNames[i]);
         for (bool input : {true, false}) {
             auto *label = new QLabel(name, input ? frameInput : frameOutput);
             label->setObjectName(QStringLiteral("%1_%2").arg(input ? "lbPOLinp" : "lbPOLout").arg(i));

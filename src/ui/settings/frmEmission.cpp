@@ -3,6 +3,7 @@
 #include "core/Interaction.h"
 #include "core/RecordIO.h"
 #include "run/State.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/ScreenFit.h"
 #include "ui/settings/EditBoxes.h"
 
@@ -98,8 +99,8 @@ frmEmission::frmEmission(State &state, Interaction &interaction, QWidget *parent
     connect(btnReset, &QPushButton::clicked, this, &frmEmission::btnReset_Click);
 
     m_open = true;
-    setWindowTitle(QStringLiteral("Traffic/Emission - Special Mode [") +
-                   QString::fromStdString(m_state.ProjectName) + QStringLiteral("]"));
+    setWindowTitle(QStringLiteral("Traffic/Emission - Special Mode [") + displayText(m_state.ProjectName) +
+                   QStringLiteral("]"));
     // Wide enough for the whole caption (and the title bar's buttons), up to the screen's width.
     setMinimumWidth(std::min(fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarExtra,
                              roomForWindow(this).width()));

@@ -3,6 +3,7 @@
 #include "core/Interaction.h"
 #include "core/RecordIO.h"
 #include "run/State.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/HelpSystem.h"
 #include "ui/common/NamedButton.h"
 #include "ui/common/UpDownControl.h"
@@ -112,8 +113,7 @@ frmOptions::frmOptions(State &state, Interaction &interaction, HelpSystem *help,
         Options->setTabEnabled(t, offered);
     }
     m_open = true;
-    setWindowTitle(QStringLiteral("Options [") + QString::fromStdString(m_state.WorkDir) +
-                   QStringLiteral("Run.opt]"));
+    setWindowTitle(QStringLiteral("Options [") + displayText(m_state.WorkDir) + QStringLiteral("Run.opt]"));
     ShowOptions();
     m_changed = false;
     const int mode = special ? 0 : 1;

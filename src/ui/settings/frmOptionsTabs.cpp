@@ -2,6 +2,7 @@
 // the current country, and the wiring of the controls to the option values.
 
 #include "run/State.h"
+#include "ui/common/DisplayText.h"
 #include "ui/common/UpDownControl.h"
 #include "ui/settings/EditBoxes.h"
 #include "ui/settings/frmOptions.h"
@@ -186,8 +187,7 @@ QWidget *frmOptions::buildFamilyTab(Family &f, const char *prefix, const char *s
     // tallest heading, so that no name is cut.
     std::vector<QString> captions;
     for (int i = 0; i <= m_state.NPol; ++i) {
-        captions.push_back(i == 0 ? QStringLiteral("NOX")
-                                  : QString::fromStdString(m_state.PollutantLongNames[i]));
+        captions.push_back(i == 0 ? QStringLiteral("NOX") : displayText(m_state.PollutantLongNames[i]));
     }
     const QFontMetrics metrics(f.frame->font());
     int columnWidth = 70;
@@ -284,8 +284,7 @@ QWidget *frmOptions::buildGeneralTab() {
     summaryLayout->addWidget(chkShowRes);
     summaryLayout->addWidget(chkShowIfLV);
     for (int i = 0; i <= m_state.NPol; ++i) {
-        const QString name =
-            i == 0 ? QStringLiteral("NOX") : QString::fromStdString(m_state.PollutantLongNames[i]);
+        const QString name = i == 0 ? QStringLiteral("NOX") : displayText(m_state.PollutantLongNames[i]);
         auto *c = named(new QCheckBox(QStringLiteral("Show ") + name, summary), indexed("chkShowPOL", i));
         chkShowPOL.push_back(c);
         summaryLayout->addWidget(c);

@@ -1,5 +1,6 @@
 #include "ui/tools/EmissionFactorModel.h"
 
+#include "ui/common/DisplayText.h"
 #include "ui/editors/RowsTableModel.h"
 
 #include <QBrush>
@@ -112,9 +113,7 @@ QVariant EmissionFactorModel::headerData(int section, Qt::Orientation orientatio
         return QStringLiteral("Speed (km/h)");
     }
     if (const TechnologyCurve *t = technology(section)) {
-        return QStringLiteral("%1 (%2 %)")
-            .arg(QString::fromStdString(t->technology))
-            .arg(t->percent, 0, 'g', 4);
+        return QStringLiteral("%1 (%2 %)").arg(displayText(t->technology)).arg(t->percent, 0, 'g', 4);
     }
     return QStringLiteral("Fleet average");
 }

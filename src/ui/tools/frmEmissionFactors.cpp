@@ -58,16 +58,17 @@ frmEmissionFactors::frmEmissionFactors(Setup setup, Interaction &ui, QWidget *pa
     readFiles(setup);
     m_readText = factorTableText(m_factors);
     m_savedText = m_readText;
-    lblVehicleList->setText(m_vehicleListPath.empty() ? QStringLiteral("(none)") : qs(m_vehicleListPath));
-    lblFuelList->setText(m_fuelListPath.empty() ? QStringLiteral("(none)") : qs(m_fuelListPath));
-    lblFactorFile->setText(m_factorPath.empty() ? QStringLiteral("(none)") : qs(m_factorPath));
+    lblVehicleList->setText(m_vehicleListPath.empty() ? QStringLiteral("(none)")
+                                                      : displayText(m_vehicleListPath));
+    lblFuelList->setText(m_fuelListPath.empty() ? QStringLiteral("(none)") : displayText(m_fuelListPath));
+    lblFactorFile->setText(m_factorPath.empty() ? QStringLiteral("(none)") : displayText(m_factorPath));
     lblCopy->setText(QStringLiteral("Edits change a copy only: the table the program reads is not written."));
     for (const auto &c : m_vehicles.categories) {
-        cmbCategory->addItem(qs(c.name + " - " + c.longName), qs(c.name));
+        cmbCategory->addItem(displayText(c.name + " - " + c.longName), qs(c.name));
     }
     for (const Pollutant &p : m_env.Pollutants) {
         if (p.Emitter) {
-            cmbPollutant->addItem(qs(p.Name), p.Index);
+            cmbPollutant->addItem(displayText(p.Name), p.Index);
         }
     }
     setUpComponent();
@@ -200,8 +201,13 @@ bool frmEmissionFactors::edited() const {
 
 void frmEmissionFactors::showFactors() {
     const std::string category = cmbCategory->currentData().toString().toStdString();
-    const std::string pollutant = cmbPollutant->currentText().toStdString();
     const int index = cmbPollutant->currentData().toInt();
+    std::string pollutant; // as the list names it: the box shows it visible
+    for (const Pollutant &p : m_env.Pollutants) {
+        if (p.Index == index) {
+            pollutant = p.Name;
+        }
+    }
     const CategoryFactorCurves curves =
         categoryFactorCurves(m_vehicles, m_factors, category, pollutant,
                              m_componentReady ? &m_component : nullptr, index, spnColdStart->value() / 100.0);
@@ -209,14 +215,14 @@ void frmEmissionFactors::showFactors() {
     std::vector<PlotCurve> plotted;
     for (size_t t = 0; t < curves.technologies.size(); ++t) {
         const TechnologyCurve &c = curves.technologies[t];
-        plotted.push_back(
-            {qs(c.technology), CurvePlot::colour(static_cast<int>(t)), curves.speeds_kmh, c.hot_gkm});
+        plotted.push_back({displayText(c.technology), CurvePlot::colour(static_cast<int>(t)),
+                           curves.speeds_kmh, c.hot_gkm});
     }
     plotted.push_back(
         {QStringLiteral("Fleet average"), Qt::black, curves.speeds_kmh, curves.fleetAverage_gkm, true});
     picFactors->setCurves(std::move(plotted));
     picFactors->setAxisTitles(QStringLiteral("Speed (km/h)"),
-                              qs(pollutant) + QStringLiteral(" g/km per vehicle"));
+                              displayText(pollutant) + QStringLiteral(" g/km per vehicle"));
 }
 
 bool frmEmissionFactors::factorEdited(int technology, int speedRow, double factor_gkm) {
@@ -271,7 +277,7 @@ bool frmEmissionFactors::btnSaveCopy_Click() {
     }
     m_copyPath = *picked;
     m_savedText = factorTableText(m_factors);
-    lblCopy->setText(QStringLiteral("Copy saved as ") + qs(m_copyPath));
+    lblCopy->setText(QStringLiteral("Copy saved as ") + displayText(m_copyPath));
     return true;
 }
 
