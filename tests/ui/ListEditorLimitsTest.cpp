@@ -486,12 +486,7 @@ TEST(InstalledLists, AnUnchangedSaveOfEveryListReloadsWithoutAMessage) {
 TEST(InstalledLists, AnUnchangedSaveOfEveryListOfANewCountryReloadsWithoutAMessage) {
     Sample sample;
     Session s(sample, "");
-    s->countryAddingWindows.chooseOption = [] { return NewCountryOption::Defaults; };
-    s.ui.answers = {Answer::Ok};
-    s.ui.inputs = {std::string("Newland"), std::string("NL")};
-    const int addNew = s->cmbCountry->count() - 1;
-    s->cmbCountry->setCurrentIndex(addNew);
-    s->cmbCountry_Click(addNew);
+    addCountryWithDefaults(s, "Newland", "NL");
     ASSERT_EQ(s.state.ListsDir, sample.appDir + "Lists/National/NL/");
     const std::string percentiles = test::readFile(s.state.ListsDir + "PercDef.lst");
     EXPECT_EQ(percentiles, test::readFile(sample.appDir + "NewCountry/PercDef.lst"));

@@ -350,12 +350,7 @@ TEST(SettingsRun, SpecialModeTrafficIsSavedWithTheProjectAndRaisesTheNextSweep) 
 TEST(CountryBox, AddNewAddsTheCountryMakesItCurrentAndKeepsTheOldDefaultInTheFile) {
     Sample sample;
     Session s(sample, "");
-    s->countryAddingWindows.chooseOption = [] { return NewCountryOption::Defaults; };
-    s.ui.answers = {Answer::Ok};
-    s.ui.inputs = {std::string("Newland"), std::string("NL")};
-    const int addNew = s->cmbCountry->count() - 1;
-    s->cmbCountry->setCurrentIndex(addNew);
-    s->cmbCountry_Click(addNew);
+    addCountryWithDefaults(s, "Newland", "NL");
     ASSERT_EQ(s->cmbCountry->count(), 3);
     EXPECT_EQ(s->cmbCountry->itemText(1), "Newland");
     EXPECT_EQ(s->cmbCountry->itemText(2), "Add New");
@@ -387,12 +382,7 @@ TEST(CountryBox, AddNewCancelledSelectsTheLoadedCountryAgainAndWritesNothing) {
 TEST(CountryBox, ANewCountryWithoutPM25AndBenzeneListsAStandardMeteorologyFileThroughTheEditor) {
     Sample sample;
     Session s(sample, "");
-    s->countryAddingWindows.chooseOption = [] { return NewCountryOption::Defaults; };
-    s.ui.answers = {Answer::Ok};
-    s.ui.inputs = {std::string("Newland"), std::string("NL")};
-    const int addNew = s->cmbCountry->count() - 1;
-    s->cmbCountry->setCurrentIndex(addNew);
-    s->cmbCountry_Click(addNew);
+    addCountryWithDefaults(s, "Newland", "NL");
     ASSERT_EQ(s.state.ListsDir, sample.appDir + "Lists/National/NL/");
     const std::string lists = s.state.ListsDir;
     // The country's year of meteorology and background in the default layout's 15 columns.

@@ -3,6 +3,7 @@
 // The main window started on a copy of the data tree, as a user starts it:
 // the program start-up, then (optionally) a project named on the command line.
 
+#include "core/AddCountry.h"
 #include "core/Settings.h"
 #include "project/Batch.h"
 #include "project/InitProgram.h"
@@ -186,5 +187,16 @@ struct Session {
         EXPECT_TRUE(waitForRunToEnd(*w)) << "the run did not end within " << kRunSeconds << " s";
     }
 };
+
+// Adds a country through the country box's "Add New" with the default data,
+// as a user does: the new country's name and code typed, its adding confirmed.
+inline void addCountryWithDefaults(Session &s, const std::string &name, const std::string &code) {
+    s->countryAddingWindows.chooseOption = [] { return NewCountryOption::Defaults; };
+    s.ui.answers = {Answer::Ok};
+    s.ui.inputs = {name, code};
+    const int addNew = s->cmbCountry->count() - 1;
+    s->cmbCountry->setCurrentIndex(addNew);
+    s->cmbCountry_Click(addNew);
+}
 
 } // namespace vesk::test
