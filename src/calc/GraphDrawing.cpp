@@ -34,6 +34,10 @@ constexpr int kLegendMaxColumns = 4;
 constexpr double kLegendPitch = 1.35; // rows, in text heights
 
 constexpr int kLetterEvery = 30; // a curve's letter after every 30th line piece
+// A value with no neighbour on its curve (a sweep of one direction, or one
+// between two gaps) is drawn as a dash across its point, this many curve
+// widths to either side, so that no value computed is left out of the graph.
+constexpr double kLoneMarkHalfWidths = 3;
 
 const GraphRgb kBlack{0, 0, 0};
 
@@ -219,7 +223,7 @@ GraphScene buildGraphScene(const GraphData &data, const GraphLabels &labels, dou
          titleAbove ? GraphVAlign::Top : GraphVAlign::Bottom);
 
     // Curves: a missing direction or value ends a piece; the letter sits on
-    // the curve after every 30th line piece.
+    // the curve after every 30th line piece; a piece of one point is a dash.
     for (int c = 0; c < curves && hasValues; ++c) {
         const GraphRgb colour = graphCurveColour(c + 1, curves);
         const std::string letter = graphCurveLabel(c + 1);
@@ -227,7 +231,12 @@ GraphScene buildGraphScene(const GraphData &data, const GraphLabels &labels, dou
         GraphPolyline piece{{}, colour, curveWidth, true};
         bool drawn = false;
         auto endPiece = [&] {
-            if (piece.points.size() >= 2) {
+            if (piece.points.size() == 1) {
+                const GraphPoint p = piece.points.front();
+                const double half = kLoneMarkHalfWidths * curveWidth;
+                piece.points = {{p.x - half, p.y}, {p.x + half, p.y}};
+            }
+            if (!piece.points.empty()) {
                 scene.lines.push_back(piece);
                 drawn = true;
             }

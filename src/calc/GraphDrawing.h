@@ -110,7 +110,7 @@ struct GraphScene {
     double yAxisMax = 0;              // top of the y axis (0 when there is nothing to plot)
     std::vector<GraphPolyline> lines; // axes and ticks, curves, legend lines
     std::vector<GraphText> texts;     // tick texts, labels, title, letters, legend
-    int curvesDrawn = 0;              // curves with at least one line piece
+    int curvesDrawn = 0;              // curves with at least one line piece or dash
 };
 
 // What is drawn besides the data.
@@ -135,8 +135,10 @@ using GraphMeasure = std::function<GraphExtent(std::string_view text, double siz
 // Lays the graph of data out on target with yAxisMax as the top of the y axis
 // (graphAxisMaximum of the data's yMax). A yAxisMax of 0 or below gives the
 // axes without y ticks and the note "There is no value above 0 to plot.".
-// Missing directions and values break a curve; each curve's letter sits on it
-// after every 30th line piece. A target of no size gives an empty scene.
+// Missing directions and values break a curve; a value between two breaks
+// (or the only one, as in a sweep of one direction) is a short level dash
+// centred on its point. Each curve's letter sits on it after every 30th line
+// piece. A target of no size gives an empty scene.
 GraphScene buildGraphScene(const GraphData &data, const GraphLabels &labels, double yAxisMax,
                            const GraphTarget &target, const GraphMeasure &measure);
 

@@ -829,7 +829,8 @@ void readUrbanEmissions(RunContext &c) {
                 const std::optional<double> v = parseNumber(trim(item));
                 if (!v) {
                     // The item quoted visible: a byte such as NUL would end the message there.
-                    throw RunError(kErrTypeMismatch, "Urban emission file " + visibleText(path) + ": \"" +
+                    throw RunError(kErrTypeMismatch, "Urban emission file " + visibleText(path) + ", line " +
+                                                         std::to_string(l + 1) + ": \"" +
                                                          visibleExcerpt(trim(item), 40) + "\" is no number");
                 }
                 numbers.push_back(*v);
@@ -837,7 +838,7 @@ void readUrbanEmissions(RunContext &c) {
         }
         const int hours = std::min(s.Nhours, 24);
         if (numbers.size() < static_cast<std::size_t>(hours) + 1) {
-            throw RunError(kErrPastEnd, "Urban emission file " + path + " holds too few values");
+            throw RunError(kErrPastEnd, "Urban emission file " + visibleText(path) + " holds too few values");
         }
         s.UrbEmiValue[static_cast<std::size_t>(p)] = static_cast<float>(numbers[0] / 3600.0);
         for (int h = 1; h <= hours; ++h) {

@@ -38,7 +38,7 @@ void checkRouteSegments(RunContext &c) {
     State &s = c.s;
     RecordReader &route = *c.routeFile;
     struct Last {
-        DateTimeParts out;
+        DateTimeParts in, out;
         int line = 0;
     };
     std::map<std::string, Last> persons;
@@ -54,15 +54,29 @@ void checkRouteSegments(RunContext &c) {
         }
         refuseDriveLetterTraffic(s, route, line, "the route segment " + quotedText(s.CurrentStreetName));
         const auto before = persons.find(s.PersonId);
-        if (before != persons.end() && seconds(s.SegTimeIn) < seconds(before->second.out)) {
-            throw RunRefusal{
-                "The route file\r\n" + route.fileName() + "\r\nholds overlapping segments of the person " +
-                s.PersonId + ": the segment of line " + std::to_string(line) + " (" +
-                Format(s.SegTimeIn, "yyyy-mm-dd hh:nn") + " to " + Format(s.SegTimeOut, "yyyy-mm-dd hh:nn") +
-                ") begins before the segment of line " + std::to_string(before->second.line) + " ends (" +
-                Format(before->second.out, "yyyy-mm-dd hh:nn") + ")."};
+        auto span = [](const DateTimeParts &in, const DateTimeParts &out) {
+            return Format(in, "yyyy-mm-dd hh:nn") + " to " + Format(out, "yyyy-mm-dd hh:nn");
+        };
+        // A person's hours are chained in the order of the lines, so a
+        // person's segments follow one another in time.
+        if (before != persons.end() && seconds(s.SegTimeIn) < seconds(before->second.in)) {
+            throw RunRefusal{"The route file\r\n" + route.fileName() +
+                             "\r\nlists the segments of the person " + visibleText(s.PersonId) +
+                             " out of the order of time: the segment of line " + std::to_string(line) + " (" +
+                             span(s.SegTimeIn, s.SegTimeOut) + ") comes before the segment of line " +
+                             std::to_string(before->second.line) + " (" +
+                             span(before->second.in, before->second.out) +
+                             "). List each person's segments in the order of time."};
         }
-        persons[s.PersonId] = Last{s.SegTimeOut, line};
+        if (before != persons.end() && seconds(s.SegTimeIn) < seconds(before->second.out)) {
+            throw RunRefusal{"The route file\r\n" + route.fileName() +
+                             "\r\nholds overlapping segments of the person " + visibleText(s.PersonId) +
+                             ": the segment of line " + std::to_string(line) + " (" +
+                             span(s.SegTimeIn, s.SegTimeOut) + ") begins before the segment of line " +
+                             std::to_string(before->second.line) + " ends (" +
+                             Format(before->second.out, "yyyy-mm-dd hh:nn") + ")."};
+        }
+        persons[s.PersonId] = Last{s.SegTimeIn, s.SegTimeOut, line};
     }
 }
 

@@ -189,7 +189,7 @@ TEST(GraphScene, AMissingValueBreaksTheCurveInsteadOfDroppingToMinus99) {
     d.yMax = 10;
     const GraphScene s = scene(d, 10);
     const auto curves = curveLines(s);
-    ASSERT_EQ(curves.size(), 2u) << "0-10 and 30-40; 60 stands alone";
+    ASSERT_EQ(curves.size(), 3u) << "0-10 and 30-40, and 60 standing alone";
     EXPECT_EQ(curves[0]->points.size(), 2u);
     EXPECT_EQ(curves[1]->points.size(), 2u);
     for (const GraphPolyline *c : curves) {
@@ -197,7 +197,32 @@ TEST(GraphScene, AMissingValueBreaksTheCurveInsteadOfDroppingToMinus99) {
             EXPECT_LE(p.y, s.plot.bottom);
         }
     }
+    // The lone value is a level dash centred on its point, not left out.
+    ASSERT_EQ(curves[2]->points.size(), 2u);
+    EXPECT_DOUBLE_EQ(curves[2]->points[0].y, s.plot.top);
+    EXPECT_DOUBLE_EQ(curves[2]->points[1].y, s.plot.top);
+    EXPECT_NEAR((curves[2]->points[0].x + curves[2]->points[1].x) / 2, s.plot.left + s.plot.width() / 6,
+                1e-9);
+    EXPECT_GT(curves[2]->points[1].x - curves[2]->points[0].x, 0);
     EXPECT_EQ(s.curvesDrawn, 1);
+}
+
+TEST(GraphScene, ASweepOfOneDirectionShowsEachSpeedsValueAsADash) {
+    GraphData d;
+    d.directions = {90};
+    d.values = {{58.9}, {57.8}, {kMissing}};
+    d.yMax = 58.9;
+    const GraphScene s = scene(d, 60);
+    const auto curves = curveLines(s);
+    ASSERT_EQ(curves.size(), 2u) << "the speed without a value has nothing to show";
+    EXPECT_EQ(s.curvesDrawn, 2);
+    for (std::size_t c = 0; c < 2; ++c) {
+        ASSERT_EQ(curves[c]->points.size(), 2u);
+        EXPECT_NEAR(curves[c]->points[0].y, s.plot.bottom - d.values[c][0] / 60 * s.plot.height(), 1e-9);
+        EXPECT_NEAR((curves[c]->points[0].x + curves[c]->points[1].x) / 2, s.plot.left + s.plot.width() / 4,
+                    1e-9);
+        EXPECT_EQ(curves[c]->colour, graphCurveColour(static_cast<int>(c) + 1, 3));
+    }
 }
 
 TEST(GraphScene, ACurveOf360RowsCarriesItsLetterAfterEvery30thLine) {

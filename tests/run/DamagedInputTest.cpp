@@ -438,7 +438,7 @@ TEST_F(DamagedInput, AFileThatGaveNoValueInAnyHourIsNamedInTheClosingNote) {
     EXPECT_FALSE(says(path("Met.txt") + "\r\n")) << said();
 }
 
-TEST_F(DamagedInput, OverlappingSegmentsOfOnePersonAreRefusedNamingThePersonAndTheLines) {
+TEST_F(DamagedInput, OverlappingOrShuffledSegmentsOfOnePersonAreRefusedNamingThePersonAndTheLines) {
     writeWork("Met.txt", metLines(1, 24));
     const std::string b = "\"B1\",\"B\",1,1,0,1,5,2000,\"2023-03-06 08:00\",\"2023-03-06 09:00\",3600,"
                           "\".\\CityStreet.trf\",20000,40,20,18,100,100,0,1,2,0\r\n";
@@ -452,6 +452,18 @@ TEST_F(DamagedInput, OverlappingSegmentsOfOnePersonAreRefusedNamingThePersonAndT
                   "(2023-03-06 08:10 to 2023-03-06 09:30) begins before the segment of line 1 ends "
                   "(2023-03-06 08:30).");
     EXPECT_FALSE(fs::exists(work("Out.txt")));
+
+    // A segment listed after a later one of its person is out of order, not an overlap.
+    ASSERT_NO_FATAL_FAILURE(
+        loadRoute(segment("A2", "2", "08:30", "09:30") + b + segment("A1", "1", "07:30", "08:30")));
+    const RunReport shuffled = run();
+    EXPECT_EQ(shuffled.outcome, RunOutcome::Failed);
+    EXPECT_EQ(shuffled.error,
+              "The route file\r\n" + path("Route.txt") +
+                  "\r\nlists the segments of the person A out of the order of time: the segment "
+                  "of line 3 (2023-03-06 07:30 to 2023-03-06 08:30) comes before the segment of "
+                  "line 1 (2023-03-06 08:30 to 2023-03-06 09:30). List each person's segments "
+                  "in the order of time.");
 
     // Segments that meet, and another person's at the same time, are no overlap.
     ASSERT_NO_FATAL_FAILURE(

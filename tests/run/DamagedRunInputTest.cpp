@@ -361,8 +361,9 @@ TEST_F(DamagedRunInput, AnUrbanEmissionLineOfNulBytesIsQuotedVisibleAndCutsNoMes
     for (int k = 0; k < 30; ++k) {
         nuls += "^@";
     }
-    EXPECT_NE(said().find("Urban emission file " + urban.string() + ": \"" + nuls + "\" is no number"),
-              std::string::npos)
+    EXPECT_NE(
+        said().find("Urban emission file " + urban.string() + ", line 3: \"" + nuls + "\" is no number"),
+        std::string::npos)
         << visibleText(said());
     EXPECT_EQ(said().find('\0'), std::string::npos);
 }
