@@ -516,27 +516,19 @@ namespace {
 
 // Limit titles holding a unit or a series row's words; PM10 (no series rows
 // when its statistics are off) with limit rows without values.
-const char *kTitlesLikeOtherRows =
-    "\"Hourly values\"\r\n"
-    "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-    "\"Running 8 hours averages\"\r\n"
-    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-    "\"Daily averages\"\r\n"
-    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-    "2\r\n"
-    "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n"
-    "---- NO2\r\n"
-    "\"NO2\",4\r\n"
-    "\"Limit 40 ppb, annual\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
-    "\"Straßen-Grenzwert µg/m³ ≤ 30\",30,-99,-99,90,-99,-99,-99,-99,-99\r\n"
-    "\"Street Modelled\",-99,-99,200,-99,-99,-99,-99,-99,-99\r\n"
-    "\"Background sites\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
-    "---- PM10\r\n"
-    "\"PM10\",4\r\n"
-    "\"EU daily\",-99,-99,-99,-99,-99,-99,-99,50,-99\r\n"
-    "\"Alert threshold\",-99,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
-    "\"Alert (hourly)\",-99,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
-    "\"       Background\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n";
+const std::string kTitlesLikeOtherRows =
+    test::smallLimValDef(2, "---- NO2\r\n"
+                            "\"NO2\",4\r\n"
+                            "\"Limit 40 ppb, annual\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+                            "\"Straßen-Grenzwert µg/m³ ≤ 30\",30,-99,-99,90,-99,-99,-99,-99,-99\r\n"
+                            "\"Street Modelled\",-99,-99,200,-99,-99,-99,-99,-99,-99\r\n"
+                            "\"Background sites\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+                            "---- PM10\r\n"
+                            "\"PM10\",4\r\n"
+                            "\"EU daily\",-99,-99,-99,-99,-99,-99,-99,50,-99\r\n"
+                            "\"Alert threshold\",-99,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+                            "\"Alert (hourly)\",-99,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+                            "\"       Background\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n");
 
 struct ReopenedPage : test::ResultsFixture {
     ReopenedPage() : ResultsFixture(kTitlesLikeOtherRows) { s.ShowLimitValMode = 2; }

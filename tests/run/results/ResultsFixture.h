@@ -22,24 +22,31 @@ inline const char *kSmallPercDef = "Name,           Fraction, nMax,   Type\r\n"
                                    "\"99.8_Perc\",0.002,19,0\r\n"
                                    "\"90.4_PercDaily\",0.096,36,2\r\n";
 
-inline const char *kSmallLimValDef =
-    "\"Hourly values\"\r\n"
-    "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-    "\"Running 8 hours averages\"\r\n"
-    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-    "\"Daily averages\"\r\n"
-    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-    "3\r\n"
-    "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n"
-    "---- NO2\r\n"
-    "\"NO2\",1\r\n"
-    "\"EU limit value\",40,-99,200,-99,-99,-99,-99,-99,-99\r\n"
-    "---- PM10\r\n"
-    "\"PM10\",2\r\n"
-    "\"EU annual\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
-    "\"EU daily\",-99,-99,-99,-99,-99,-99,-99,50,-99\r\n"
-    "---- XX\r\n"
-    "\"XX\",0\r\n";
+// The limit values list of `pollutants` pollutants over the columns of
+// kSmallPercDef, their blocks ("---- NO2", its name and count, its rows) given.
+inline std::string smallLimValDef(int pollutants, const std::string &blocks) {
+    return "\"Hourly values\"\r\n"
+           "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+           "\"Running 8 hours averages\"\r\n"
+           "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
+           "\"Daily averages\"\r\n"
+           "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n" +
+           std::to_string(pollutants) +
+           "\r\n"
+           "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n" +
+           blocks;
+}
+
+inline const std::string kSmallLimValDef =
+    smallLimValDef(3, "---- NO2\r\n"
+                      "\"NO2\",1\r\n"
+                      "\"EU limit value\",40,-99,200,-99,-99,-99,-99,-99,-99\r\n"
+                      "---- PM10\r\n"
+                      "\"PM10\",2\r\n"
+                      "\"EU annual\",40,-99,-99,-99,-99,-99,-99,-99,-99\r\n"
+                      "\"EU daily\",-99,-99,-99,-99,-99,-99,-99,50,-99\r\n"
+                      "---- XX\r\n"
+                      "\"XX\",0\r\n");
 
 struct ResultsFixture : ::testing::Test {
     TempDir dir;
@@ -48,7 +55,7 @@ struct ResultsFixture : ::testing::Test {
     MemorySettings settings;
 
     // The limit values of limValDef (the small list when none is given).
-    explicit ResultsFixture(const char *limValDef = kSmallLimValDef) {
+    explicit ResultsFixture(const std::string &limValDef = kSmallLimValDef) {
         for (const char *file : {"Countries.ini", "MathPars.ini"}) {
             fs::copy_file(dataDir() / file, dir.path() / file);
         }

@@ -326,18 +326,11 @@ TEST(StreetResults, exceedancesCountTheLimitsBrokenAndNothingOfAStreetNotCalcula
 }
 
 // NO2 with two limit values of the annual average: 40 and a stricter 25.
-const char *kTwoNO2Limits = "\"Hourly values\"\r\n"
-                            "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-                            "\"Running 8 hours averages\"\r\n"
-                            "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-                            "\"Daily averages\"\r\n"
-                            "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-                            "1\r\n"
-                            "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n"
-                            "---- NO2\r\n"
+const std::string kTwoNO2Limits =
+    test::smallLimValDef(1, "---- NO2\r\n"
                             "\"NO2\",2\r\n"
                             "\"EU limit value\",40,-99,200,-99,-99,-99,-99,-99,-99\r\n"
-                            "\"Guideline\",25,-99,-99,-99,-99,-99,-99,-99,-99\r\n";
+                            "\"Guideline\",25,-99,-99,-99,-99,-99,-99,-99,-99\r\n");
 
 struct TwoLimitValues : test::ResultsFixture {
     TwoLimitValues() : ResultsFixture(kTwoNO2Limits) {}
@@ -371,19 +364,11 @@ TEST_F(TwoLimitValues, aStreetAboveTheLowerLimitOnlyIsCountedAsExceedingIt) {
 }
 
 // NO2 with two limit values of the hourly data capture, 90 % and 75 %.
-const char *kTwoNO2DataCaptures =
-    "\"Hourly values\"\r\n"
-    "\"Average\",\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-    "\"Running 8 hours averages\"\r\n"
-    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-    "\"Daily averages\"\r\n"
-    "\"Maximum\",\"th highest\",\" percentile\",\"Data capture\"\r\n"
-    "1\r\n"
-    "Average Maximum 99.8 dc Maximum dc Maximum 90.4 dc\r\n"
-    "---- NO2\r\n"
-    "\"NO2\",2\r\n"
-    "\"EU limit value\",40,-99,200,90,-99,-99,-99,-99,-99\r\n"
-    "\"Assessment\",-99,-99,-99,75,-99,-99,-99,-99,-99\r\n";
+const std::string kTwoNO2DataCaptures =
+    test::smallLimValDef(1, "---- NO2\r\n"
+                            "\"NO2\",2\r\n"
+                            "\"EU limit value\",40,-99,200,90,-99,-99,-99,-99,-99\r\n"
+                            "\"Assessment\",-99,-99,-99,75,-99,-99,-99,-99,-99\r\n");
 
 struct TwoDataCaptures : test::ResultsFixture {
     TwoDataCaptures() : ResultsFixture(kTwoNO2DataCaptures) {}
